@@ -1,0 +1,34 @@
+// Worker threads in the manner of the framework: AfxBeginThread starts a procedure at once
+// on a new thread and returns its CWinThread; the framework frees that object when the
+// procedure returns.
+#pragma once
+
+#include "framework/Types.h"
+
+#include <memory>
+#include <thread>
+
+using AFX_THREADPROC = UINT (*)(LPVOID pParam);
+
+class CWinThread {
+public:
+    CWinThread(const CWinThread&) = delete;
+    CWinThread& operator=(const CWinThread&) = delete;
+    ~CWinThread();
+
+    DWORD m_nThreadID = 0;
+
+private:
+    friend CWinThread* AfxBeginThread(AFX_THREADPROC, LPVOID, int, UINT, DWORD, LPSECURITY_ATTRIBUTES);
+    CWinThread() = default;
+    std::thread m_thread;
+};
+
+// Returns NULL when the thread cannot be started.
+CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
+                           int nPriority = THREAD_PRIORITY_NORMAL, UINT nStackSize = 0,
+                           DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+
+// Waits until every thread started by AfxBeginThread has returned and been freed; the
+// framework calls it at exit, tests call it between cases.
+void AfxJoinWorkerThreads();
