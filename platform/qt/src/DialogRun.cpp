@@ -6,6 +6,7 @@
 #include "framework/backend/Hooks.h"
 #include "qtbackend/QtBackend.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -18,7 +19,8 @@ QWidget* OwnerWindow(const CDialog* dialog, CWnd* parent) {
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd && app->m_pMainWnd != dialog && app->m_pMainWnd->m_hWnd)
         return WidgetOf(app->m_pMainWnd->m_hWnd);
-    return nullptr;
+    // Without either, the window the user works in owns it.
+    return QApplication::activeWindow();
 }
 
 // The first control that takes the focus, as a dialog gives it when OnInitDialog says so.
