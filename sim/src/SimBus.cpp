@@ -154,6 +154,11 @@ unsigned SimBus::Closes(InterfaceId id) const {
     return Find(id).closes;
 }
 
+unsigned SimBus::DetailFills(InterfaceId id) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Find(id).detailFills;
+}
+
 unsigned SimBus::OpenHandles() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return static_cast<unsigned>(m_handles.size());

@@ -39,14 +39,15 @@ BOOL SimBus::EnumInterface(HDEVINFO set, DWORD index, InterfaceId* id) {
     return TRUE;
 }
 
-BOOL SimBus::DetailOf(HDEVINFO set, InterfaceId id, std::string* path, bool* reportsSize,
-                      bool* fails) const {
+BOOL SimBus::DetailOf(HDEVINFO set, InterfaceId id, bool filling, std::string* path,
+                      bool* reportsSize, bool* fails) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_infoSets.find(set);
     if (it == m_infoSets.end() ||
         std::find(it->second.begin(), it->second.end(), id) == it->second.end())
         return FALSE;
-    const Interface& iface = Find(id);
+    Interface& iface = Find(id);
+    if (filling) ++iface.detailFills;
     *path = iface.path;
     *reportsSize = iface.spec.reportsDetailSize;
     *fails = iface.spec.detailFails;

@@ -72,7 +72,9 @@ BOOL SetupDiGetDeviceInterfaceDetailA(HDEVINFO DeviceInfoSet,
     bool reportsSize = true;
     bool fails = false;
     const auto id = static_cast<sim::InterfaceId>(DeviceInterfaceData->Reserved);
-    if (!Bus().DetailOf(DeviceInfoSet, id, &path, &reportsSize, &fails)) return FALSE;
+    if (!Bus().DetailOf(DeviceInfoSet, id, DeviceInterfaceDetailData != nullptr, &path,
+                        &reportsSize, &fails))
+        return FALSE;
     const DWORD needed = static_cast<DWORD>(
         offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath) + path.size() + 1);
     if (!DeviceInterfaceDetailData) {

@@ -100,6 +100,8 @@ public:
     unsigned OpenAttempts(InterfaceId id) const;
     unsigned Opens(InterfaceId id) const;
     unsigned Closes(InterfaceId id) const;
+    // Detail queries that were given a record to fill, for one interface.
+    unsigned DetailFills(InterfaceId id) const;
     // Handles not yet closed, over all interfaces.
     unsigned OpenHandles() const;
 
@@ -108,8 +110,9 @@ public:
     BOOL DestroyInfoSet(HDEVINFO set);
     BOOL EnumInterface(HDEVINFO set, DWORD index, InterfaceId* id);
     // The path of a listed interface; reportsSize false when it gives no record size.
-    BOOL DetailOf(HDEVINFO set, InterfaceId id, std::string* path, bool* reportsSize,
-                  bool* fails) const;
+    // filling: the query that fills a record (counted), not the size query.
+    BOOL DetailOf(HDEVINFO set, InterfaceId id, bool filling, std::string* path, bool* reportsSize,
+                  bool* fails);
     HANDLE Open(const char* path);
     BOOL Close(HANDLE handle);
     BOOL Attributes(HANDLE handle, WORD* vendorId, WORD* productId);
@@ -130,6 +133,7 @@ private:
         unsigned openAttempts = 0;
         unsigned opens = 0;
         unsigned closes = 0;
+        unsigned detailFills = 0;
     };
     struct Answer {
         Clock::time_point readyAt;
