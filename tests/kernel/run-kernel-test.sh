@@ -116,8 +116,11 @@ mount -t devtmpfs devtmpfs /dev
 export HOME=/tmp XDG_RUNTIME_DIR=/tmp QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=/qt/plugins
 if insmod /lib/modules/hid.ko && insmod /lib/modules/hid-generic.ko &&
     insmod /lib/modules/uhid.ko; then
-    /bin/guest
-    echo "guest: exit code $?"
+    if /bin/guest; then
+        echo "KERNEL-E2E RESULT: PASS"
+    else
+        echo "KERNEL-E2E RESULT: FAIL (guest test program exit code $?)"
+    fi
 else
     echo "KERNEL-E2E RESULT: FAIL (the HID modules did not load)"
 fi

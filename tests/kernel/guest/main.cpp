@@ -1,16 +1,11 @@
-// The test program run inside the guest as root: each case makes its own virtual devices.
-#include "Check.h"
+// The guest's test program, run by the guest's init as root.
+#include <gtest/gtest.h>
+#include <hidapi/hidapi.h>
 
-#include <cstdio>
-
-namespace guest {
-void WireCase();
-}
-
-int main() {
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    guest::WireCase();
-    std::printf("KERNEL-E2E RESULT: %s (%d checks passed, %d failed)\n",
-                guest::Failures() ? "FAIL" : "PASS", guest::Passes(), guest::Failures());
-    return guest::Failures() ? 1 : 0;
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    hid_init();
+    const int result = RUN_ALL_TESTS();
+    hid_exit();
+    return result;
 }
