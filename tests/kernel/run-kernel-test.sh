@@ -124,10 +124,15 @@ mkdir -m 700 /tmp/runtime
 export HOME=/tmp XDG_RUNTIME_DIR=/tmp/runtime QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=/qt/plugins
 if insmod /lib/modules/hid.ko && insmod /lib/modules/hid-generic.ko &&
     insmod /lib/modules/uhid.ko; then
-    if /bin/guest; then
+    # The AsUser suite gives up root for good, so it runs in a process of its own.
+    /bin/guest --gtest_filter='-AsUser.*'
+    root=$?
+    /bin/guest --gtest_filter='AsUser.*'
+    user=$?
+    if [ $root = 0 ] && [ $user = 0 ]; then
         echo "KERNEL-E2E RESULT: PASS"
     else
-        echo "KERNEL-E2E RESULT: FAIL (guest test program exit code $?)"
+        echo "KERNEL-E2E RESULT: FAIL (exit codes: as root $root, as a user $user)"
     fi
 else
     echo "KERNEL-E2E RESULT: FAIL (the HID modules did not load)"
