@@ -14,7 +14,7 @@ int CUpdateFirmwareDlg::IdentifyDevice() {
     }
 
     m_dwBlockAddress = APP_FLASH_BASE;
-    if (!SendCommand(CMD_READ_CHECKSUM, m_dwBlockAddress, BLOCK_COUNT)) return 0;
+    if (!SendAddressedCommand(CMD_READ_CHECKSUM, m_dwBlockAddress, BLOCK_COUNT)) return 0;
     ReadAnswer(); // read and dropped: whatever it holds, the outcome is the same
 
     return m_nBlock;

@@ -64,7 +64,7 @@ void CUpdateFirmwareDlg::UpdateFirmware(const BYTE* pImage) {
     for (m_nBlock = 0; m_nBlock < BLOCK_COUNT; m_nBlock++) {
         m_dwBlockAddress = APP_FLASH_BASE + BLOCK_SIZE * m_nBlock;
 
-        if (!SendCommand(CMD_ROM_ERASE, m_dwBlockAddress, m_nBlock) || !ReadAnswer())
+        if (!SendAddressedCommand(CMD_ROM_ERASE, m_dwBlockAddress, m_nBlock) || !ReadAnswer())
             return fail("Device Rom Erase error!");
 
         for (m_nChunk = 0; m_nChunk < BLOCK_SIZE / CHUNK_SIZE; m_nChunk++) {
@@ -78,7 +78,7 @@ void CUpdateFirmwareDlg::UpdateFirmware(const BYTE* pImage) {
 
         if (!SendCommand(CMD_ROM_WRITE) || !ReadAnswer()) return fail("Device Rom Write error!");
 
-        if (!SendCommand(CMD_READ_CHECKSUM, m_dwBlockAddress, 1))
+        if (!SendAddressedCommand(CMD_READ_CHECKSUM, m_dwBlockAddress, 1))
             return fail("Device Checksum Read error!");
         m_dwExpectedChecksum = g_expectedChecksums[m_nBlock];
         // Without an answer there is no checksum to compare or to add.
