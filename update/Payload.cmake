@@ -39,7 +39,8 @@ string(TOUPPER "V${_major}.${_minor}" TARVEX_RELEASE_TEXT)
 
 file(READ ${_image} _hex HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
-string(REGEX REPLACE "((0x..,){16})" "\\1\n    " TARVEX_IMAGE_BYTES "${_bytes}")
+string(REPEAT "0x..," 16 _row)
+string(REGEX REPLACE "(${_row})" "\\1\n    " TARVEX_IMAGE_BYTES "${_bytes}")
 
 set(_gen ${CMAKE_CURRENT_BINARY_DIR}/generated)
 configure_file(src/Release.h.in ${_gen}/firmware/Release.h @ONLY)
