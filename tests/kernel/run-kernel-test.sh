@@ -47,8 +47,12 @@ fetch_kernel() {
     local dl="$CACHE/dl" apt_opts=(-qq)
     [ "$(id -u)" = 0 ] && apt_opts+=(-o APT::Sandbox::User=root)
     rm -rf "$CACHE" && mkdir -p "$dl"
-    (cd "$dl" && apt-get "${apt_opts[@]}" download linux-image-amd64) ||
-        skip "apt-get download linux-image-amd64 failed (no Debian package archive reachable?)"
+    if ! (cd "$dl" && apt-get "${apt_opts[@]}" download linux-image-amd64); then
+        # A machine whose package lists were never fetched knows no such package yet.
+        [ "$(id -u)" = 0 ] && apt-get -qq update || true
+        (cd "$dl" && apt-get "${apt_opts[@]}" download linux-image-amd64) ||
+            skip "apt-get download linux-image-amd64 failed (no Debian package archive reachable?)"
+    fi
     local meta pkg
     meta=$(ls "$dl"/linux-image-amd64_*.deb)
     pkg=$(dpkg-deb -f "$meta" Depends | grep -oE 'linux-image-[0-9][^ ,]*' | head -1)
