@@ -129,7 +129,7 @@ export HOME=/tmp XDG_RUNTIME_DIR=/tmp/runtime QT_QPA_PLATFORM=offscreen QT_PLUGI
 if insmod /lib/modules/hid.ko && insmod /lib/modules/hid-generic.ko &&
     insmod /lib/modules/uhid.ko; then
     # The AsUser suite gives up root for good, so it runs in a process of its own.
-    /bin/guest --gtest_filter='-AsUser.*'
+    /bin/guest --gtest_filter="$(cat /filter)-AsUser.*"
     root=$?
     /bin/guest --gtest_filter='AsUser.*'
     user=$?
@@ -144,6 +144,8 @@ fi
 poweroff -f
 EOF
 chmod +x "$ROOT/init"
+# KERNEL_TEST_FILTER narrows the root run to some tests, for working on them.
+echo "${KERNEL_TEST_FILTER:-*}" >"$ROOT/filter"
 (cd "$ROOT" && find . -print0 | cpio --null -o -H newc -R 0:0 --quiet) >"$WORK/initramfs.cpio"
 say "initramfs $(($(stat -c %s "$WORK/initramfs.cpio") / 1024 / 1024)) MB"
 

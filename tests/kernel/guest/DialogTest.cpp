@@ -4,6 +4,7 @@
 
 #include "app/UpdateFirmwareDlg.h"
 #include "device/Protocol.h"
+#include "hid/HidApi.h"
 #include "res/Resource.h"
 #include "testsupport/Harness.h"
 #include "update/Payload.h"
@@ -35,14 +36,15 @@ const char kDeviceName[] = "Brenlo Tarvex for Quindle";
 // program with a failure if the click has not returned in time.
 class Watchdog {
 public:
-    Watchdog(int seconds, const char* what) : m_thread([this, seconds, what] {
-        std::unique_lock<std::mutex> lock(m_lock);
-        if (!m_cv.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_done; })) {
-            std::printf("FAILED: %s did not end within %d s\n", what, seconds);
-            std::fflush(stdout);
-            std::_Exit(1);
-        }
-    }) {}
+    Watchdog(int seconds, const char* what)
+        : m_thread([this, seconds, what] {
+              std::unique_lock<std::mutex> lock(m_lock);
+              if (!m_cv.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_done; })) {
+                  std::printf("FAILED: %s did not end within %d s\n", what, seconds);
+                  std::fflush(stdout);
+                  std::_Exit(1);
+              }
+          }) {}
     ~Watchdog() {
         {
             std::lock_guard<std::mutex> lock(m_lock);
@@ -64,7 +66,8 @@ std::string Text(CWnd& wnd) {
 }
 
 bool Recognised(CUpdateFirmwareDlg& dlg) {
-    return Text(dlg.m_editDeviceName) == kDeviceName && dlg.GetDlgItem(IDC_UPDATE)->IsWindowEnabled();
+    return Text(dlg.m_editDeviceName) == kDeviceName &&
+           dlg.GetDlgItem(IDC_UPDATE)->IsWindowEnabled();
 }
 
 bool Cleared(CUpdateFirmwareDlg& dlg) {
@@ -108,13 +111,15 @@ std::vector<Report> CommandsAfter(const PluggedDevice& device, size_t from) {
 
 size_t KeepAlives(const PluggedDevice& device) {
     size_t n = 0;
-    for (const Report& r : device.loader.Device().Outputs()) n += IsCommand(r, CMD_KEEP_ALIVE);
+    for (const Report& r : device.loader.Device().Outputs())
+        n += IsCommand(r, CMD_KEEP_ALIVE);
     return n;
 }
 
 DWORD ExpectedSum() {
     DWORD sum = 0;
-    for (DWORD c : g_expectedChecksums) sum += c;
+    for (DWORD c : g_expectedChecksums)
+        sum += c;
     return sum;
 }
 
@@ -133,10 +138,21 @@ sim::Faults DeviceAt(WORD version) {
 }
 
 // Holds the monitor off the device as the Update handler does, so faults set now count from
-// the update's first report.
+// the update's first report. A keep-alive the monitor wrote just before may still wait in
+// uhid's queue, unseen by the device: a round trip of the test's own on the device's node,
+// answered only once everything queued before it has been taken, flushes it first.
 void SetFaultsForUpdate(CUpdateFirmwareDlg& dlg, PluggedDevice& device, const sim::Faults& f) {
     dlg.m_bBusy = 1;
     std::lock_guard<std::mutex> settle(dlg.m_deviceLock);
+    const HANDLE h = CreateFileA(device.node.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 HID_OPEN_FLAGS, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    BYTE report[65] = {0x00, 0xA5, 0xE1, 0x5A, 0x1E};
+    DWORD count = 0;
+    EXPECT_TRUE(HidWriteReport(h, report, sizeof report, &count));
+    EXPECT_TRUE(HidReadReport(h, report, sizeof report, &count, REPORT_READ_TIMEOUT_MS));
+    CloseHandle(h);
     device.loader.SetFaults(f);
 }
 
@@ -224,12 +240,15 @@ TEST_P(KernelUnplug, UpdateNamesTheStepAndMonitorSeesTheLoss) {
 }
 
 // Report n of the update: 1 is the version request; block b's erase is 2 + 19b, its program
-// command 19 + 19b and its checksum request 20 + 19b.
-INSTANTIATE_TEST_SUITE_P(
-    Reports, KernelUnplug,
-    ::testing::Values(UnplugCase{2 + 19 * 5, "Device Rom Update error!", 5},
-                      UnplugCase{19 + 19 * 10, "Device Checksum Read error!", 10},
-                      UnplugCase{20 + 19 * 20, "Checksum error!", 20}));
+// command 19 + 19b, its checksum request 20 + 19b; the closing version request is 667. The
+// device goes right after taking a command whose answer the update then waits for, so the
+// step that fails is certain: the kernel takes a write into uhid's queue before the device
+// sees it, and a data packet's failure could land on any of the packets written meanwhile.
+INSTANTIATE_TEST_SUITE_P(Reports, KernelUnplug,
+                         ::testing::Values(UnplugCase{2 + 19 * 5, "Device Rom Erase error!", 5},
+                                           UnplugCase{19 + 19 * 10, "Device Rom Write error!", 10},
+                                           UnplugCase{20 + 19 * 20, "Checksum error!", 20},
+                                           UnplugCase{2 + 19 * 35, "Firmware version error!", 35}));
 
 TEST(KernelDialog, SilentDeviceShowsAsUnknownInBoundedTime) {
     sim::Faults faults = DeviceAt(0x0122);
@@ -253,18 +272,17 @@ TEST(KernelDialog, DeviceFallingSilentEndsTheUpdateInBoundedTime) {
     faults.neverAnswer = true;
     SetFaultsForUpdate(*dlg, device, faults);
 
-    // Every read now runs out. The version read leaves the identification's last answer, the
-    // whole-image checksum, in the input buffer: its byte 7 is taken as the mode byte, and its
-    // bytes 5-8 as block 0's checksum.
-    const DWORD stale = sim::BootLoader().Checksum(APP_FLASH_BASE, BLOCK_COUNT);
-    const bool modeAccepted = ((stale >> 16) & 0xFF) >= 0x90;
+    // The version request is taken and never answered: the update ends at its first step
+    // once the read bound has run out, and the device has received nothing else.
+    const size_t before = device.loader.Device().OutputCount();
     MessageBoxRecorder boxes;
     ClickUpdate(*dlg, 120);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
-    EXPECT_EQ(boxes.Boxes()[0].text,
-              modeAccepted ? "Checksum error!"
-                           : "Device version is not Guide version\nCan't be Updated!");
+    EXPECT_EQ(boxes.Boxes()[0].text, "Device version Read Error!");
+    const std::vector<Report> update = CommandsAfter(device, before);
+    ASSERT_EQ(update.size(), 1u);
+    EXPECT_TRUE(IsCommand(update[0], CMD_READ_VERSION));
     dlg.End(testsupport::EndBy::Close);
 }
 
