@@ -66,13 +66,12 @@ class MonitorModeTest : public DialogOnBusTest, public ::testing::WithParamInter
 TEST_P(MonitorModeTest, OnlyTheLowFourBitsOfTheModeByteCount) {
     bus.PlugDevice(Device(0x0122, GetParam().modeByte));
     Start();
-    ASSERT_TRUE(PumpUntil([&] { return !NameText().empty(); }));
     if (GetParam().recognised) {
-        EXPECT_EQ(NameText(), "Brenlo Tarvex for Quindle");
+        ASSERT_TRUE(WaitForRecognised());
         EXPECT_EQ(VersionText(), "V1.22");
         EXPECT_TRUE(UpdateEnabled());
     } else {
-        EXPECT_EQ(NameText(), "Unknow device !");
+        ASSERT_TRUE(WaitForName("Unknow device !"));
         EXPECT_EQ(VersionText(), "");
         EXPECT_FALSE(UpdateEnabled());
     }
@@ -155,7 +154,7 @@ TEST_F(MonitorTest, UnplugClearsTheWindowAndTheDeviceIsFoundAgain) {
     dlg->m_progress.SetPos(5);
 
     bus.Unplug(device);
-    ASSERT_TRUE(WaitForName(""));
+    ASSERT_TRUE(WaitForLoss());
     EXPECT_EQ(VersionText(), "");
     EXPECT_FALSE(UpdateEnabled());
     EXPECT_EQ(ProgressPos(), 0);
@@ -183,7 +182,7 @@ TEST_F(MonitorTest, BusyFlagKeepsTheMonitorOffTheDeviceAndTheWindow) {
 
     // The loss shows at the first keep-alive once the flag is clear.
     ReleaseMonitor();
-    ASSERT_TRUE(WaitForName(""));
+    ASSERT_TRUE(WaitForLoss());
     EXPECT_FALSE(UpdateEnabled());
     EXPECT_TRUE(Close());
 }

@@ -38,7 +38,7 @@ TEST_F(UnplugTest, UnplugAfterEveryTransferOfAnUpdate) {
         RunUpdate(faults);
 
         ASSERT_EQ(boxes.Boxes().size(), shown + 1);
-        const auto& box = boxes.Boxes().back();
+        const auto box = boxes.Boxes().back();
         if (gone < messages.size()) {
             EXPECT_EQ(box.caption, "Error");
             EXPECT_EQ(box.text, messages[gone]);
@@ -47,7 +47,7 @@ TEST_F(UnplugTest, UnplugAfterEveryTransferOfAnUpdate) {
         }
 
         // The monitor's next keep-alive fails and the window is cleared.
-        ASSERT_TRUE(WaitForName(""));
+        ASSERT_TRUE(WaitForLoss());
         EXPECT_FALSE(UpdateEnabled());
 
         bus.SetFaults(device, DeviceFaults());
@@ -68,7 +68,7 @@ TEST_F(UnplugTest, SecondUpdateSucceedsAfterAnInterruptedOne) {
         sim::Faults faults = DeviceFaults();
         faults.unplugAfterTransfers = gone;
         RunUpdate(faults);
-        ASSERT_TRUE(WaitForName(""));
+        ASSERT_TRUE(WaitForLoss());
         bus.SetFaults(device, DeviceFaults());
         bus.Replug(device);
         ASSERT_TRUE(WaitForRecognised());

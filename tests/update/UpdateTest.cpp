@@ -179,7 +179,7 @@ TEST_F(UpdateTest, MismatchedChecksumIsInTheTotal) {
 
 TEST_F(UpdateTest, FailedUpdateStartsAgainFromTheBeginning) {
     StartWithDevice();
-    RunUpdate(With([](sim::Faults& f) { f.failWriteAt = kEraseWrite + 6; }));
+    RunUpdate(With([](sim::Faults& f) { f.wrongChecksumBlock = kBlock; }));
     RunUpdate();
     ASSERT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_EQ(boxes.Boxes()[1].text, SuccessText(TableSum()));

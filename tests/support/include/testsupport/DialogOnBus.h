@@ -49,7 +49,12 @@ protected:
     bool WaitForName(const std::string& text) {
         return PumpUntil([&] { return NameText() == text; });
     }
-    bool WaitForRecognised() { return WaitForName("Brenlo Tarvex for Quindle"); }
+    // A recognised device: name, version and the enabled button, the monitor's last step.
+    bool WaitForRecognised() {
+        return PumpUntil([&] { return NameText() == "Brenlo Tarvex for Quindle" && UpdateEnabled(); });
+    }
+    // The loss of a recognised device: the button disabled and the bar at 0, its last steps.
+    bool WaitForLoss() { return PumpUntil([&] { return !UpdateEnabled() && ProgressPos() == 0; }); }
 
     // Serves the window for a while: several monitor passes at the tests' time scale.
     void PumpFor(int ms) { PumpUntil([] { return false; }, ms); }
