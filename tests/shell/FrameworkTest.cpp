@@ -71,7 +71,8 @@ TEST(MessageMap, MostDerivedFirstInTableOrderThenTheBase) {
         g_calls.clear();
         LRESULT result = -1;
         EXPECT_EQ(target.OnWndMsg(WM_COMMAND, c.wParam, 0, &result) != FALSE, c.handled);
-        EXPECT_EQ(g_calls, c.handled ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+        EXPECT_EQ(g_calls,
+                  c.handled ? std::vector<std::string>{c.call} : std::vector<std::string>{});
     }
     g_calls.clear();
     EXPECT_FALSE(target.OnWndMsg(WM_PAINT, 0, 0, nullptr));
@@ -145,7 +146,8 @@ TEST(CrossThread, WindowOperationsFromAWorkerAreDoneWhenTheyReturn) {
     EXPECT_EQ(results.textSeen, "From the worker");
     EXPECT_TRUE(results.enabledSeen);
     EXPECT_EQ(results.posSeen, 42);
-    EXPECT_EQ(qobject_cast<QLineEdit*>(ControlOf(*dlg, IDC_DEVICE_NAME))->text(), "From the worker");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(ControlOf(*dlg, IDC_DEVICE_NAME))->text(),
+              "From the worker");
     EXPECT_TRUE(ControlOf(*dlg, IDC_UPDATE)->isEnabled());
 }
 
@@ -176,7 +178,8 @@ TEST(Keys, ShiftStateComesFromTheKeyboardOrTheHook) {
         bool left;
         bool right;
     };
-    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    for (const Case c :
+         {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
         AfxTestSetKeyHeld(VK_LSHIFT, c.left);
         AfxTestSetKeyHeld(VK_RSHIFT, c.right);
         EXPECT_EQ((GetKeyState(VK_LSHIFT) & 0x8000) != 0, c.left);
@@ -216,8 +219,7 @@ TEST(MessageBoxes, AreModalQtBoxesWithCaptionAndText) {
             caption = box->windowTitle().toStdString();
             modal = box->isModal() && box->parentWidget() == WidgetOf(*dlg);
             for (QLabel* label : box->findChildren<QLabel*>())
-                if (label->text() == "OK !")
-                    text = "OK !";
+                if (label->text() == "OK !") text = "OK !";
             for (QPushButton* button : box->findChildren<QPushButton*>())
                 button->click();
         },
