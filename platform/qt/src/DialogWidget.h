@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QPainter>
+#include <QPointer>
 
 #include <map>
 #include <memory>
@@ -56,7 +57,8 @@ private:
     CDialog* m_owner;
     const res::DialogTemplate& m_template;
     QSize m_baseUnits;
-    std::vector<std::pair<int, QWidget*>> m_controls; // template order
+    // Template order; a control destroyed on its own drops out.
+    std::vector<std::pair<int, QPointer<QWidget>>> m_controls;
     std::map<QWidget*, CWnd*> m_attached;
     std::map<QWidget*, std::unique_ptr<CWnd>> m_temporary;
     SystemMenuData m_menuData;

@@ -41,7 +41,9 @@ protected:
 
 std::atomic<QObject*> g_receiver{nullptr};
 
-void DestroyReceiver() { delete g_receiver.exchange(nullptr); }
+void DestroyReceiver() {
+    delete g_receiver.exchange(nullptr);
+}
 
 // Runs on the UI thread as the application object is built.
 void CreateReceiver() {
