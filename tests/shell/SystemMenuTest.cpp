@@ -4,12 +4,17 @@
 #include "testsupport/Harness.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 using namespace testsupport;
 
@@ -138,6 +143,51 @@ TEST_F(SystemMenu, RightClickOpensItAndCloseEndsTheDialog) {
     popup->close();
     ASSERT_TRUE(PumpUntil([this] { return dlg->HasEnded() != FALSE; }));
     EXPECT_EQ(dlg->m_pMonitorThread.load(), nullptr);
+}
+
+// A stand-in monitor that keeps writing the device name field.
+std::atomic<int> g_writes{0};
+UINT NameWriter(LPVOID pParam) {
+    auto* pDlg = static_cast<CUpdateFirmwareDlg*>(pParam);
+    while (pDlg->m_bRunning) {
+        CString text;
+        text.Format("pass %d", g_writes.load());
+        pDlg->m_editDeviceName.SetWindowText(text);
+        ++g_writes;
+        Sleep(1);
+    }
+    pDlg->m_pMonitorThread = nullptr;
+    return 0;
+}
+
+TEST(AboutBox, TheMonitorKeepsTheMainWindowCurrentWhileItIsOpen) {
+    AfxTestFailThreadStarts(1);
+    ModelessDialog<CUpdateFirmwareDlg> main;
+    ASSERT_TRUE(main.Create());
+    g_writes = 0;
+    main->m_pMonitorThread = AfxBeginThread(NameWriter, main.get());
+    int writesWhileOpen = 0;
+    AfxTestSetModalHook([&](CDialog& about) {
+        // Only the About box's own loop runs from here: it must carry out the monitor's window
+        // operations. A timer of the box ends it once three more have gone through (or, as a
+        // guard against a hang, after a long time, which the check below then fails).
+        const int before = g_writes;
+        auto* poll = new QTimer(WidgetOf(about));
+        auto guard = std::make_shared<QElapsedTimer>();
+        guard->start();
+        QObject::connect(poll, &QTimer::timeout, [&, before, guard, poll] {
+            if (g_writes >= before + 3 || guard->elapsed() > PUMP_GUARD_MS) {
+                writesWhileOpen = g_writes - before;
+                poll->stop();
+                about.EndDialog(IDOK);
+            }
+        });
+        poll->start(1);
+    });
+    main->SendMessage(WM_SYSCOMMAND, IDM_ABOUT, 0);
+    EXPECT_GE(writesWhileOpen, 3);
+    ASSERT_TRUE(main.End(EndBy::Close));
+    EXPECT_EQ(main->m_pMonitorThread.load(), nullptr);
 }
 
 TEST(AboutBox, ShowsTitleNoticeAndIconAndEndsWithOk) {
