@@ -185,6 +185,26 @@ TEST_F(ControlWindowTest, ClickedUpdateFailsAtTheChosenReport) {
     EXPECT_TRUE(sim::SimBus::Instance().IsPlugged(control->Device()));
 }
 
+// A click on the updater's window where its "Update" button is drawn reaches the button,
+// through the group box drawn over it, and arms the control window's refusal on its way.
+TEST_F(ControlWindowTest, ClickOnTheUpdaterWindowReachesTheUpdateButton) {
+    control->Plug();
+    AfxTestFailThreadStarts(1); // no monitor; the button is enabled by hand
+    ASSERT_TRUE(dlg.Create());
+    dlg->GetDlgItem(IDC_UPDATE)->EnableWindow(TRUE);
+    control->WatchUpdateButton(UpdateButton());
+    Choose(UpdateStep::Erase, 5, 0);
+
+    QWidget* window = WidgetOf(*dlg);
+    ASSERT_NE(window->windowHandle(), nullptr);
+    const QPoint centre = UpdateButton()->geometry().center();
+    EXPECT_EQ(window->childAt(centre), UpdateButton());
+    MessageBoxRecorder boxes;
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.Boxes().empty(); }));
+    EXPECT_EQ(boxes.Boxes()[0].text, "Device Rom Erase error!");
+}
+
 TEST_F(ControlWindowTest, StateShowsTheFlashAndTheUpdatesReports) {
     control->Plug();
     OpenUpdater();
