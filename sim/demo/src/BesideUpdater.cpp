@@ -7,6 +7,7 @@
 #include "res/Resource.h"
 
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 namespace simdemo {
@@ -30,8 +31,15 @@ void ShowWhenUpdaterIsUp(QPointer<ControlWindow> control) {
         QTimer::singleShot(LOOK_AGAIN_MS, control, [control] { ShowWhenUpdaterIsUp(control); });
         return;
     }
-    const QRect frame = qtbackend::WidgetOf(updater->m_hWnd)->frameGeometry();
-    control->move(frame.right() + 1 + GAP_PX, frame.top());
+    QWidget* window = qtbackend::WidgetOf(updater->m_hWnd);
+    const QRect frame = window->frameGeometry();
+    const QRect screen = window->screen()->availableGeometry();
+    // To the right of the updater, or to its left where only that side has room.
+    const int width = control->sizeHint().width();
+    int x = frame.right() + 1 + GAP_PX;
+    if (x + width > screen.right() + 1 && frame.left() - GAP_PX - width >= screen.left())
+        x = frame.left() - GAP_PX - width;
+    control->move(x, frame.top());
     control->show();
     if (CWnd* button = updater->GetDlgItem(IDC_UPDATE))
         control->WatchUpdateButton(qtbackend::WidgetOf(button->m_hWnd));

@@ -50,7 +50,8 @@ ControlWindow::ControlWindow(const std::uint8_t* image, unsigned blockCount, std
     layout->addWidget(BuildDeviceGroup());
     layout->addWidget(BuildFaultGroup());
     layout->addWidget(BuildStatusGroup());
-    layout->addStretch();
+    // As small as its contents: a tool beside the updater, not a second main window.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, [this] { Refresh(); });
