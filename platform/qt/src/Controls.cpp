@@ -84,8 +84,7 @@ QWidget* DialogWidget::BuildControl(const res::DialogItem& item) {
         control = MakeEdit(this, item);
     else if (std::strcmp(item.className, "msctls_progress32") == 0)
         control = MakeProgress(this, item);
-    if (control == nullptr)
-        return nullptr;
+    if (control == nullptr) return nullptr;
     const QRect area = DialogUnitsToPixels(m_baseUnits, item.x, item.y, item.cx, item.cy);
     if ((item.style & TYPE_MASK) == SS_ICON && std::strcmp(item.className, "STATIC") == 0)
         control->move(area.topLeft());
@@ -103,13 +102,11 @@ void DialogWidget::BuildControls() {
     for (std::size_t i = 0; i < m_template.itemCount; ++i) {
         const res::DialogItem& item = m_template.items[i];
         QWidget* control = BuildControl(item);
-        if (control == nullptr)
-            continue;
+        if (control == nullptr) continue;
         control->raise(); // later items lie above earlier ones
         m_controls.emplace_back(item.id, control);
         if (control->focusPolicy() != Qt::NoFocus) {
-            if (previous)
-                QWidget::setTabOrder(previous, control);
+            if (previous) QWidget::setTabOrder(previous, control);
             previous = control;
         }
     }
