@@ -1,7 +1,43 @@
-// Placeholder until discovery lands: finds nothing.
+// Discovery: walk the HID interfaces from member index 0 and keep the first one whose vendor
+// and product ids are the device's.
 #include "app/UpdateFirmwareDlg.h"
+#include "device/Discovery.h"
+#include "device/Protocol.h"
+#include "hid/HidApi.h"
+
+namespace {
+
+bool IsOpen(HANDLE h) {
+    return h != nullptr && h != INVALID_HANDLE_VALUE;
+}
+
+} // namespace
 
 int CUpdateFirmwareDlg::FindDevice() {
-    m_hDevice = nullptr;
-    return 0;
+    GUID hidGuid;
+    HidD_GetHidGuid(&hidGuid);
+
+    // A walk of the update handler starts with the monitor's open handle to the device. It is
+    // replaced by the first candidate and closed then, so m_hDevice never becomes NULL before
+    // the walk ends and never holds it after it was closed.
+    const HANDLE hPrevious = m_hDevice;
+
+    for (DWORD dwIndex = 0;; ++dwIndex) {
+        const HANDLE hCandidate = OpenHidInterface(&hidGuid, dwIndex);
+        m_hDevice = hCandidate;
+        if (dwIndex == 0 && IsOpen(hPrevious)) CloseHandle(hPrevious);
+        if (hCandidate == nullptr) return 0;
+
+        HIDD_ATTRIBUTES attributes{};
+        attributes.Size = sizeof(HIDD_ATTRIBUTES);
+        if (HidD_GetAttributes(hCandidate, &attributes)) {
+            if (attributes.VendorID == DEVICE_VENDOR_ID &&
+                attributes.ProductID == DEVICE_PRODUCT_ID)
+                return 1;
+            CloseHandle(hCandidate);
+        } else if (hCandidate != INVALID_HANDLE_VALUE) {
+            // Opened, but its attributes cannot be read: close it all the same.
+            CloseHandle(hCandidate);
+        }
+    }
 }

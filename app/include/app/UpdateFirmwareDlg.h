@@ -16,6 +16,14 @@ public:
     // Device discovery: walks the HID interfaces and leaves the device's handle in
     // m_hDevice. Returns 1 when found, 0 (m_hDevice NULL) when not.
     int FindDevice();
+    // One report of the command exchange on m_hDevice (device/): each sets only the bytes of
+    // its report in m_outReport (the rest carry over) and returns the write's result;
+    // ReadAnswer reads the next input report into m_inReport, waiting at most
+    // REPORT_READ_TIMEOUT_MS, FALSE when it fails or runs out.
+    BOOL SendCommand(BYTE nCommand);
+    BOOL SendAddressedCommand(BYTE nCommand, DWORD dwAddress, BYTE nParam);
+    BOOL SendDataPacket(const BYTE* pData);
+    BOOL ReadAnswer();
     // Identification exchange on a handle just opened: 1 when recognised.
     int IdentifyDevice();
     // Writes the built-in image to the device and reports the outcome in a message box.

@@ -1,0 +1,62 @@
+// How a simulated device identifies itself and misbehaves on demand. One plain struct, shared
+// by the simulated HID bus and by anything else that carries the boot loader model to a
+// transport (such as a kernel uhid bridge), so a test states a fault the same way for both.
+// The defaults describe a well-behaved device that accepts an update.
+#pragma once
+
+#include <cstdint>
+
+namespace sim {
+
+struct Faults {
+    // Reported in the answer to the version request. A mode byte whose low four bits are 6 is
+    // recognised; one of 0x90 or more accepts an update.
+    std::uint16_t version = 0x0100;
+    std::uint8_t modeByte = 0x96;
+
+    // The n-th report written (counted from 1) is refused; 0: never.
+    unsigned failWriteAt = 0;
+    // The n-th read (counted from 1) fails at once; 0: never.
+    unsigned failReadAt = 0;
+    // Commands get no answer; a read waits out its bound and fails.
+    bool neverAnswer = false;
+    // The device goes away once n reports have been taken; the next write fails. 0: never.
+    unsigned unplugAfterReports = 0;
+    // A checksum request that covers this block is answered with a wrong value; -1: none.
+    int wrongChecksumBlock = -1;
+
+    // USB timing, in microseconds before the time scale is applied: each write takes
+    // reportDelayUs (about 1,000 at full speed), and an answer becomes readable answerDelayUs
+    // after the command it answers was taken.
+    unsigned reportDelayUs = 0;
+    unsigned answerDelayUs = 0;
+};
+
+// Counts a transport's writes and reads against the faults that count them, so every
+// transport applies failWriteAt, failReadAt and unplugAfterReports the same way.
+class FaultCounter {
+public:
+    enum class WriteOutcome {
+        Deliver,           // the device takes the report
+        Refuse,            // the write fails; the device stays
+        DeliverThenUnplug, // the device takes the report, then goes away
+    };
+
+    // Call once per write attempt, before the report reaches the device.
+    WriteOutcome OnWrite(const Faults& faults);
+    // Call once per read; true when this read is to fail.
+    bool OnRead(const Faults& faults);
+    // Starts counting afresh, as after new faults were set.
+    void Reset();
+
+    unsigned Writes() const { return m_writes; }
+    unsigned Delivered() const { return m_delivered; }
+    unsigned Reads() const { return m_reads; }
+
+private:
+    unsigned m_writes = 0;
+    unsigned m_delivered = 0;
+    unsigned m_reads = 0;
+};
+
+} // namespace sim

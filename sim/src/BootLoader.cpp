@@ -1,0 +1,149 @@
+#include "sim/BootLoader.h"
+
+#include "sim/Checksum.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sim {
+namespace {
+
+std::uint32_t ReadLe32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void WriteLe32(std::uint8_t* p, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+} // namespace
+
+BootLoader::BootLoader() : m_flash(kFlashSize, 0xFF) {
+    Apply(Faults{});
+}
+
+void BootLoader::Apply(const Faults& faults) {
+    m_version = faults.version;
+    m_modeByte = faults.modeByte;
+    m_wrongChecksumBlock = faults.wrongChecksumBlock;
+}
+
+std::optional<BootLoader::Report> BootLoader::Receive(const std::uint8_t* data) {
+    // After an erase the next 16 reports are the block's data, whatever they hold: the
+    // updater's data packets carry no header, and their first bytes may look like one.
+    if (m_dataPhase && m_packets < kPacketsPerBlock) {
+        std::memcpy(m_blockData.data() + m_packets * kReportSize, data, kReportSize);
+        ++m_packets;
+        return std::nullopt;
+    }
+    return Command(data);
+}
+
+std::optional<BootLoader::Report> BootLoader::Command(const std::uint8_t* data) {
+    const std::uint8_t code = data[1];
+    if (data[0] != 0xA5 || data[2] != 0x5A || data[3] != static_cast<std::uint8_t>(~code))
+        return std::nullopt;
+    switch (code) {
+    case kCmdReadVersion: {
+        Report answer = Answer(data);
+        answer[4] = static_cast<std::uint8_t>(m_version >> 8);
+        answer[5] = static_cast<std::uint8_t>(m_version & 0xFF);
+        answer[6] = m_modeByte;
+        return answer;
+    }
+    case kCmdRomErase:
+        return Erase(data);
+    case kCmdRomWrite:
+        return Program(data);
+    case kCmdReadChecksum:
+        return ReportChecksum(data);
+    default: // the keep-alive and unknown codes get no answer
+        return std::nullopt;
+    }
+}
+
+BootLoader::Report BootLoader::Erase(const std::uint8_t* data) {
+    Report answer = Answer(data);
+    const int block = BlockAt(ReadLe32(data + 4));
+    ++m_erases;
+    m_dataPhase = true;
+    m_packets = 0;
+    m_pendingBlock = block;
+    if (block < 0) {
+        answer[4] = kStatusRefused;
+        return answer;
+    }
+    std::fill_n(m_flash.begin() + static_cast<std::ptrdiff_t>(block * kBlockSize), kBlockSize,
+                std::uint8_t{0xFF});
+    m_blockData.fill(0xFF);
+    answer[4] = kStatusDone;
+    return answer;
+}
+
+BootLoader::Report BootLoader::Program(const std::uint8_t* data) {
+    Report answer = Answer(data);
+    const bool open = m_dataPhase && m_pendingBlock >= 0;
+    m_dataPhase = false;
+    if (!open) {
+        answer[4] = kStatusRefused;
+        m_pendingBlock = -1;
+        return answer;
+    }
+    std::uint8_t* target = m_flash.data() + static_cast<std::size_t>(m_pendingBlock) * kBlockSize;
+    std::copy(m_blockData.begin(), m_blockData.end(), target);
+    m_pendingBlock = -1;
+    m_packets = 0;
+    ++m_programs;
+    answer[4] = kStatusDone;
+    return answer;
+}
+
+BootLoader::Report BootLoader::ReportChecksum(const std::uint8_t* data) const {
+    Report answer = Answer(data);
+    const std::uint32_t address = ReadLe32(data + 4);
+    const unsigned count = data[8];
+    std::uint32_t checksum = Checksum(address, count);
+    if (m_wrongChecksumBlock >= 0) {
+        const std::uint64_t first = address;
+        const std::uint64_t end = first + std::uint64_t{count} * kBlockSize;
+        const std::uint64_t faulty = kFlashBase + std::uint64_t(m_wrongChecksumBlock) * kBlockSize;
+        if (faulty >= first && faulty < end) checksum = ~checksum;
+    }
+    WriteLe32(answer.data() + 4, checksum);
+    return answer;
+}
+
+std::uint32_t BootLoader::Checksum(std::uint32_t address, unsigned count) const {
+    const std::uint64_t flashEnd = std::uint64_t{kFlashBase} + kFlashSize;
+    const std::uint64_t first = std::max<std::uint64_t>(address, kFlashBase);
+    const std::uint64_t end = std::min<std::uint64_t>(
+        std::uint64_t{address} + std::uint64_t{count} * kBlockSize, flashEnd);
+    if (first >= end) return Crc32(nullptr, 0);
+    return Crc32(m_flash.data() + (first - kFlashBase), static_cast<std::size_t>(end - first));
+}
+
+std::vector<std::uint8_t> BootLoader::ReadFlash(std::uint32_t address, std::size_t size) const {
+    std::vector<std::uint8_t> bytes(size, 0xFF);
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint64_t at = std::uint64_t{address} + i;
+        if (at >= kFlashBase && at < std::uint64_t{kFlashBase} + kFlashSize)
+            bytes[i] = m_flash[static_cast<std::size_t>(at - kFlashBase)];
+    }
+    return bytes;
+}
+
+BootLoader::Report BootLoader::Answer(const std::uint8_t* header) {
+    Report answer{};
+    std::copy_n(header, 4, answer.begin());
+    return answer;
+}
+
+int BootLoader::BlockAt(std::uint32_t address) {
+    if (address < kFlashBase || (address - kFlashBase) % kBlockSize != 0) return -1;
+    const std::uint32_t block = (address - kFlashBase) / kBlockSize;
+    return block < kFlashBlocks ? static_cast<int>(block) : -1;
+}
+
+} // namespace sim

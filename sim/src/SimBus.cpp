@@ -1,0 +1,191 @@
+// The simulated bus: plugging, faults and what tests inspect.
+#include "sim/SimBus.h"
+
+#include "framework/Api.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace sim {
+namespace {
+
+// Keeps the traffic log of a long demo run within bounds.
+constexpr std::size_t kTrafficLimit = 100000;
+
+} // namespace
+
+InterfaceSpec DeviceSpec() {
+    InterfaceSpec spec;
+    spec.vendorId = 0x0483;
+    spec.productId = 0xDF66;
+    return spec;
+}
+
+SimBus& SimBus::Instance() {
+    static SimBus bus;
+    return bus;
+}
+
+void SimBus::Reset() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_interfaces.clear();
+    m_handles.clear();
+    m_infoSets.clear();
+    m_traffic.clear();
+    m_enumerationFails = false;
+    m_enumerations = 0;
+    m_changed.notify_all();
+}
+
+InterfaceId SimBus::Plug(const InterfaceSpec& spec) {
+    return Add(spec, nullptr);
+}
+
+InterfaceId SimBus::PlugDevice(const Faults& faults, const InterfaceSpec& spec) {
+    auto loader = std::make_unique<BootLoader>();
+    loader->Apply(faults);
+    const InterfaceId id = Add(spec, std::move(loader));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Find(id).faults = faults;
+    return id;
+}
+
+InterfaceId SimBus::Add(const InterfaceSpec& spec, std::unique_ptr<BootLoader> loader) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const InterfaceId id = m_nextId++;
+    Interface& iface = m_interfaces[id];
+    iface.spec = spec;
+    iface.path = "sim:hid/" + std::to_string(id);
+    iface.loader = std::move(loader);
+    return id;
+}
+
+void SimBus::Unplug(InterfaceId id) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Interface& iface = Find(id);
+    iface.plugged = false;
+    ++iface.generation;
+    m_changed.notify_all();
+}
+
+void SimBus::Replug(InterfaceId id) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Interface& iface = Find(id);
+    if (iface.plugged) return;
+    iface.plugged = true;
+    iface.counter.Reset();
+}
+
+bool SimBus::IsPlugged(InterfaceId id) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Find(id).plugged;
+}
+
+void SimBus::SetFaults(InterfaceId id, const Faults& faults) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Interface& iface = Find(id);
+    iface.faults = faults;
+    iface.counter.Reset();
+    if (iface.loader) iface.loader->Apply(faults);
+}
+
+Faults SimBus::GetFaults(InterfaceId id) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Find(id).faults;
+}
+
+void SimBus::SetEnumerationFails(bool fails) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_enumerationFails = fails;
+}
+
+std::vector<std::uint8_t> SimBus::ReadFlash(InterfaceId id, std::uint32_t address,
+                                            std::size_t size) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Interface& iface = Find(id);
+    if (!iface.loader) throw std::invalid_argument("interface has no boot loader");
+    return iface.loader->ReadFlash(address, size);
+}
+
+std::uint32_t SimBus::Checksum(InterfaceId id, std::uint32_t address, unsigned count) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Interface& iface = Find(id);
+    if (!iface.loader) throw std::invalid_argument("interface has no boot loader");
+    return iface.loader->Checksum(address, count);
+}
+
+std::string SimBus::PathOf(InterfaceId id) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Find(id).path;
+}
+
+std::vector<Transfer> SimBus::Traffic() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return {m_traffic.begin(), m_traffic.end()};
+}
+
+void SimBus::ClearTraffic() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_traffic.clear();
+}
+
+unsigned SimBus::Enumerations() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_enumerations;
+}
+
+unsigned SimBus::LiveInfoSets() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<unsigned>(m_infoSets.size());
+}
+
+unsigned SimBus::OpenAttempts(InterfaceId id) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Find(id).openAttempts;
+}
+
+unsigned SimBus::Opens(InterfaceId id) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Find(id).opens;
+}
+
+unsigned SimBus::Closes(InterfaceId id) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Find(id).closes;
+}
+
+unsigned SimBus::DetailFills(InterfaceId id) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Find(id).detailFills;
+}
+
+unsigned SimBus::OpenHandles() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<unsigned>(m_handles.size());
+}
+
+SimBus::Interface& SimBus::Find(InterfaceId id) {
+    auto it = m_interfaces.find(id);
+    if (it == m_interfaces.end()) throw std::out_of_range("no such simulated interface");
+    return it->second;
+}
+
+const SimBus::Interface& SimBus::Find(InterfaceId id) const {
+    auto it = m_interfaces.find(id);
+    if (it == m_interfaces.end()) throw std::out_of_range("no such simulated interface");
+    return it->second;
+}
+
+void SimBus::Log(Direction direction, InterfaceId id, HANDLE handle, BOOL ok, const BYTE* bytes) {
+    Transfer transfer{direction, id, handle, ok, {}};
+    if (bytes) std::copy_n(bytes, transfer.bytes.size(), transfer.bytes.begin());
+    if (m_traffic.size() == kTrafficLimit) m_traffic.pop_front();
+    m_traffic.push_back(transfer);
+}
+
+SimBus::Clock::duration SimBus::Scaled(double milliseconds) {
+    const std::chrono::duration<double, std::milli> scaled(milliseconds * AfxGetTimeScale());
+    return std::chrono::duration_cast<Clock::duration>(scaled);
+}
+
+} // namespace sim

@@ -1,0 +1,57 @@
+// The boot loader model as a kernel HID device: a UhidDevice whose reports go to a
+// sim::BootLoader, with the simulated bus's fault controls applied on the way.
+//
+// The kernel decides some things that the simulated bus lets a test decide, so a few faults
+// take the form they can take behind a real HID driver:
+// - failWriteAt: a write to a device that is still attached is taken by the kernel before the
+//   device sees it, so it cannot be made to fail; the report is lost instead (never reaches
+//   the model). A failing write is what unplugAfterReports gives.
+// - failReadAt counts answers, not reads: the n-th answer is not sent, so the read waiting for
+//   it runs into its bound and fails.
+// - unplugAfterReports: the n-th report is taken, the device then goes away without answering.
+// - the delays are real time multiplied by the given scale.
+#pragma once
+
+#include "sim/BootLoader.h"
+#include "sim/Faults.h"
+#include "sim/uhid/UhidDevice.h"
+
+#include <memory>
+#include <mutex>
+
+namespace sim::uhid {
+
+class UhidBootLoader {
+public:
+    explicit UhidBootLoader(const Faults& faults = Faults{},
+                            UhidDevice::Identity identity = UhidDevice::Identity{});
+
+    bool Plug(std::string* error = nullptr) { return m_device.Plug(error); }
+    void Unplug() { m_device.Unplug(); }
+    bool IsPlugged() const { return m_device.IsPlugged(); }
+    std::string WaitForNode(int timeoutMs) const { return m_device.WaitForNode(timeoutMs); }
+
+    // New faults; their counts start afresh from the next report.
+    void SetFaults(const Faults& faults);
+    // Multiplies the faults' delays (the tests' time scale); 1 by default.
+    void SetTimeScale(double scale);
+
+    // The model's flash, read under the same lock its reports are handled under.
+    std::vector<std::uint8_t> ReadFlash(std::uint32_t address, std::size_t size) const;
+    unsigned Programs() const;
+
+    UhidDevice& Device() { return m_device; }
+    const UhidDevice& Device() const { return m_device; }
+
+private:
+    bool Handle(const Report& out, Report& answer);
+
+    mutable std::mutex m_lock; // guards the model, the faults and their counter
+    BootLoader m_model;
+    Faults m_faults;
+    FaultCounter m_counter;
+    double m_scale = 1.0;
+    UhidDevice m_device; // last: its event thread calls Handle until it is destroyed
+};
+
+} // namespace sim::uhid

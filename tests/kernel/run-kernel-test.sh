@@ -1,0 +1,148 @@
+#!/bin/bash
+# Boots a Debian kernel under qemu (software emulation) with a small initramfs that holds the
+# kernel's HID modules, busybox and the guest test program, and checks the result line the
+# guest prints. The guest creates virtual devices through /dev/uhid and drives them through the
+# real hidraw driver with the program's own HID layer over hidapi.
+#
+# Usage: run-kernel-test.sh --cache DIR --work DIR --guest PROGRAM [--file PATH]... [--qt-plugin PATH]...
+#   --cache   keeps the downloaded kernel package and what is extracted from it (reused)
+#   --work    scratch folder for the initramfs and the serial log (rebuilt every run)
+#   --guest   the test program, run as root by the guest's init
+#   --file    further programs to put in the guest's /bin (their libraries come along)
+#   --qt-plugin a Qt plugin, put under /qt/plugins/<its folder>/ with its libraries
+# Exit codes: 0 pass, 1 fail, 77 skipped (qemu, busybox or the kernel package not available).
+set -euo pipefail
+
+CACHE="" WORK="" GUEST="" FILES=() PLUGINS=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --cache) CACHE=$2; shift 2 ;;
+    --work) WORK=$2; shift 2 ;;
+    --guest) GUEST=$2; shift 2 ;;
+    --file) FILES+=("$2"); shift 2 ;;
+    --qt-plugin) PLUGINS+=("$2"); shift 2 ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+    esac
+done
+[ -n "$CACHE" ] && [ -n "$WORK" ] && [ -x "$GUEST" ] || { echo "usage: see the script's header" >&2; exit 2; }
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+say() { echo "kernel-test: $*"; }
+START=$(date +%s)
+
+# ---- what the host must have ---------------------------------------------------------------
+QEMU=$(command -v qemu-system-x86_64 || true)
+[ -n "$QEMU" ] || skip "qemu-system-x86_64 is not installed (Debian package qemu-system-x86)"
+BUSYBOX=""
+for b in /bin/busybox /usr/bin/busybox; do
+    if [ -x "$b" ] && ! ldd "$b" >/dev/null 2>&1; then BUSYBOX=$b; break; fi # static only
+done
+[ -n "$BUSYBOX" ] || skip "no statically linked busybox (Debian package busybox-static)"
+for tool in cpio apt-get dpkg-deb ldd; do
+    command -v $tool >/dev/null || skip "$tool is not installed"
+done
+
+# ---- the kernel and its three HID modules, cached --------------------------------------------
+fetch_kernel() {
+    local dl="$CACHE/dl" apt_opts=(-qq)
+    [ "$(id -u)" = 0 ] && apt_opts+=(-o APT::Sandbox::User=root)
+    rm -rf "$CACHE" && mkdir -p "$dl"
+    (cd "$dl" && apt-get "${apt_opts[@]}" download linux-image-amd64) ||
+        skip "apt-get download linux-image-amd64 failed (no Debian package archive reachable?)"
+    local meta pkg
+    meta=$(ls "$dl"/linux-image-amd64_*.deb)
+    pkg=$(dpkg-deb -f "$meta" Depends | grep -oE 'linux-image-[0-9][^ ,]*' | head -1)
+    [ -n "$pkg" ] || skip "linux-image-amd64 names no kernel package"
+    (cd "$dl" && apt-get "${apt_opts[@]}" download "$pkg") || skip "apt-get download $pkg failed"
+    say "downloaded $pkg"
+
+    local x="$CACHE/extract"
+    mkdir -p "$x"
+    dpkg-deb --fsys-tarfile "$dl/$pkg"_*.deb | tar -x -C "$x" --wildcards './boot/vmlinuz-*' \
+        '*/kernel/drivers/hid/hid.ko*' '*/kernel/drivers/hid/hid-generic.ko*' \
+        '*/kernel/drivers/hid/uhid.ko*'
+    local kver
+    kver=$(ls "$x/lib/modules")
+    mkdir -p "$CACHE/modules"
+    for m in hid hid-generic uhid; do
+        local f
+        f=$(ls "$x/lib/modules/$kver/kernel/drivers/hid/$m".ko* | head -1)
+        case "$f" in
+        *.xz) xz -dc "$f" >"$CACHE/modules/$m.ko" ;;
+        *.zst) zstd -qdc "$f" >"$CACHE/modules/$m.ko" ;;
+        *) cp "$f" "$CACHE/modules/$m.ko" ;;
+        esac
+    done
+    cp "$x/boot/vmlinuz-$kver" "$CACHE/vmlinuz"
+    echo "$kver" >"$CACHE/kernel-version"
+    rm -rf "$x" "$dl"/*.deb
+}
+if [ ! -f "$CACHE/kernel-version" ]; then
+    say "fetching the kernel package into $CACHE (once per build folder)"
+    fetch_kernel
+fi
+say "kernel $(cat "$CACHE/kernel-version") (cached in $CACHE)"
+
+# ---- the initramfs ---------------------------------------------------------------------------
+ROOT="$WORK/rootfs"
+rm -rf "$WORK" && mkdir -p "$ROOT"/{bin,dev,proc,sys,tmp,lib/modules,qt/plugins}
+chmod 1777 "$ROOT/tmp"
+cp "$BUSYBOX" "$ROOT/bin/busybox"
+for a in sh mount insmod poweroff cat ls echo chmod sleep; do ln -s busybox "$ROOT/bin/$a"; done
+cp "$CACHE"/modules/*.ko "$ROOT/lib/modules/"
+
+# Copies a dynamically linked file's libraries (and the loader) to the same paths in the guest.
+copy_libs() {
+    local lib
+    for lib in $(ldd "$1" | grep -oE '/[^ ]+'); do
+        [ -e "$ROOT$lib" ] || { mkdir -p "$ROOT$(dirname "$lib")" && cp -L "$lib" "$ROOT$lib"; }
+    done
+}
+cp "$GUEST" "$ROOT/bin/guest"
+copy_libs "$GUEST"
+for f in "${FILES[@]}"; do cp "$f" "$ROOT/bin/"; copy_libs "$f"; done
+for p in "${PLUGINS[@]}"; do
+    mkdir -p "$ROOT/qt/plugins/$(basename "$(dirname "$p")")"
+    cp "$p" "$ROOT/qt/plugins/$(basename "$(dirname "$p")")/"
+    copy_libs "$p"
+done
+
+cat >"$ROOT/init" <<'EOF'
+#!/bin/sh
+export PATH=/bin
+mount -t proc proc /proc
+mount -t sysfs sysfs /sys
+mount -t devtmpfs devtmpfs /dev
+export HOME=/tmp XDG_RUNTIME_DIR=/tmp QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=/qt/plugins
+if insmod /lib/modules/hid.ko && insmod /lib/modules/hid-generic.ko &&
+    insmod /lib/modules/uhid.ko; then
+    if /bin/guest; then
+        echo "KERNEL-E2E RESULT: PASS"
+    else
+        echo "KERNEL-E2E RESULT: FAIL (guest test program exit code $?)"
+    fi
+else
+    echo "KERNEL-E2E RESULT: FAIL (the HID modules did not load)"
+fi
+poweroff -f
+EOF
+chmod +x "$ROOT/init"
+(cd "$ROOT" && find . -print0 | cpio --null -o -H newc -R 0:0 --quiet) >"$WORK/initramfs.cpio"
+say "initramfs $(($(stat -c %s "$WORK/initramfs.cpio") / 1024 / 1024)) MB"
+
+# ---- boot ------------------------------------------------------------------------------------
+LOG="$WORK/serial.log"
+say "booting under qemu (software emulation)"
+rc=0
+timeout 600 "$QEMU" -accel tcg -smp 2 -m 1024 -kernel "$CACHE/vmlinuz" -initrd "$WORK/initramfs.cpio" \
+    -append 'console=ttyS0 quiet panic=-1' -nic none -nographic -no-reboot </dev/null >"$LOG" 2>&1 || rc=$?
+# The serial log without the firmware's screen control sequences.
+tr -d '\r' <"$LOG" | sed -E 's/\x1b\[[0-9;?]*[a-zA-Z]//g; s/\x1bc//g' | grep -vE '^\s*$' |
+    sed 's/^/  guest| /'
+RESULT=$(tr -d '\r' <"$LOG" | grep -E '^KERNEL-E2E RESULT:' | tail -1 || true)
+say "qemu exit code $rc, $(($(date +%s) - START)) s in all"
+case "$RESULT" in
+"KERNEL-E2E RESULT: PASS"*) say "$RESULT"; exit 0 ;;
+"") say "the guest printed no result line"; exit 1 ;;
+*) say "$RESULT"; exit 1 ;;
+esac
