@@ -5,6 +5,8 @@
 #include "device/Protocol.h"
 #include "hid/HidApi.h"
 
+#include "InfoSet.h"
+
 namespace {
 
 bool IsOpen(HANDLE h) {
@@ -13,18 +15,23 @@ bool IsOpen(HANDLE h) {
 
 } // namespace
 
-int CUpdateFirmwareDlg::FindDevice() {
+int WalkForDevice(std::atomic<HANDLE>& hDevice) {
     GUID hidGuid;
     HidD_GetHidGuid(&hidGuid);
 
     // A walk of the update handler starts with the monitor's open handle to the device. It is
-    // replaced by the first candidate and closed then, so m_hDevice never becomes NULL before
+    // replaced by the first candidate and closed then, so hDevice never becomes NULL before
     // the walk ends and never holds it after it was closed.
-    const HANDLE hPrevious = m_hDevice;
+    const HANDLE hPrevious = hDevice;
 
+    // One listing serves the whole walk: member indexes keep their meaning within it, and a
+    // walk over n interfaces costs one enumeration instead of n + 1.
+    CHidInfoSet set(&hidGuid);
     for (DWORD dwIndex = 0;; ++dwIndex) {
-        const HANDLE hCandidate = OpenHidInterface(&hidGuid, dwIndex);
-        m_hDevice = hCandidate;
+        const HANDLE hCandidate =
+            set.IsValid() ? OpenHidInterfaceInSet(set.Get(), &hidGuid, dwIndex, nullptr, 0)
+                          : nullptr;
+        hDevice = hCandidate;
         if (dwIndex == 0 && IsOpen(hPrevious)) CloseHandle(hPrevious);
         if (hCandidate == nullptr) return 0;
 
@@ -40,4 +47,8 @@ int CUpdateFirmwareDlg::FindDevice() {
             CloseHandle(hCandidate);
         }
     }
+}
+
+int CUpdateFirmwareDlg::FindDevice() {
+    return WalkForDevice(m_hDevice);
 }

@@ -1,5 +1,7 @@
 #include "device/Discovery.h"
 
+#include "InfoSet.h"
+
 #include "hid/HidApi.h"
 
 #include <algorithm>
@@ -9,22 +11,6 @@
 #include <vector>
 
 namespace {
-
-// Destroys the device-information set on every way out.
-class InfoSet {
-public:
-    explicit InfoSet(HDEVINFO set) : m_set(set) {}
-    ~InfoSet() {
-        if (m_set != INVALID_HANDLE_VALUE) SetupDiDestroyDeviceInfoList(m_set);
-    }
-    InfoSet(const InfoSet&) = delete;
-    InfoSet& operator=(const InfoSet&) = delete;
-    HDEVINFO get() const { return m_set; }
-    bool valid() const { return m_set != INVALID_HANDLE_VALUE; }
-
-private:
-    HDEVINFO m_set;
-};
 
 // Copies at most cb - 1 characters and always terminates.
 void CopyPath(char* pDest, std::size_t cb, const char* pSource) {
@@ -38,19 +24,22 @@ void CopyPath(char* pDest, std::size_t cb, const char* pSource) {
 
 HANDLE OpenHidInterface(const GUID* pGuid, DWORD dwMemberIndex, char* pDevicePath,
                         std::size_t cbDevicePath) {
-    InfoSet set(
-        SetupDiGetClassDevsA(pGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
-    if (!set.valid()) return nullptr;
+    CHidInfoSet set(pGuid);
+    if (!set.IsValid()) return nullptr;
+    return OpenHidInterfaceInSet(set.Get(), pGuid, dwMemberIndex, pDevicePath, cbDevicePath);
+}
 
+HANDLE OpenHidInterfaceInSet(HDEVINFO hSet, const GUID* pGuid, DWORD dwMemberIndex,
+                             char* pDevicePath, std::size_t cbDevicePath) {
     SP_DEVICE_INTERFACE_DATA interfaceData{};
     interfaceData.cbSize = sizeof(SP_DEVICE_INTERFACE_DATA);
-    if (!SetupDiEnumDeviceInterfaces(set.get(), nullptr, pGuid, dwMemberIndex, &interfaceData))
+    if (!SetupDiEnumDeviceInterfaces(hSet, nullptr, pGuid, dwMemberIndex, &interfaceData))
         return nullptr;
 
     // The size query "fails" for want of a buffer; what counts is the size it reports. A size
     // that cannot hold the record and a one-character path means the listing went wrong.
     DWORD dwRequired = 0;
-    SetupDiGetDeviceInterfaceDetailA(set.get(), &interfaceData, nullptr, 0, &dwRequired, nullptr);
+    SetupDiGetDeviceInterfaceDetailA(hSet, &interfaceData, nullptr, 0, &dwRequired, nullptr);
     if (dwRequired < offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath) + 2) return nullptr;
 
     // DWORD storage keeps the record aligned as its cbSize field needs.
@@ -62,7 +51,7 @@ HANDLE OpenHidInterface(const GUID* pGuid, DWORD dwMemberIndex, char* pDevicePat
     }
     auto* pDetail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_A>(storage.data());
     pDetail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
-    if (!SetupDiGetDeviceInterfaceDetailA(set.get(), &interfaceData, pDetail, dwRequired, nullptr,
+    if (!SetupDiGetDeviceInterfaceDetailA(hSet, &interfaceData, pDetail, dwRequired, nullptr,
                                           nullptr))
         return nullptr;
     // The path must end inside the record, whatever the platform wrote.

@@ -29,6 +29,7 @@ SimBus& SimBus::Instance() {
 void SimBus::Reset() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_interfaces.clear();
+    m_paths.clear();
     m_handles.clear();
     m_infoSets.clear();
     m_traffic.clear();
@@ -56,6 +57,7 @@ InterfaceId SimBus::Add(const InterfaceSpec& spec, std::unique_ptr<BootLoader> l
     Interface& iface = m_interfaces[id];
     iface.spec = spec;
     iface.path = "sim:hid/" + std::to_string(id);
+    m_paths.emplace(iface.path, id);
     iface.loader = std::move(loader);
     return id;
 }

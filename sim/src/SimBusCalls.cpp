@@ -43,8 +43,8 @@ BOOL SimBus::DetailOf(HDEVINFO set, InterfaceId id, bool filling, std::string* p
                       bool* reportsSize, bool* fails) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_infoSets.find(set);
-    if (it == m_infoSets.end() ||
-        std::find(it->second.begin(), it->second.end(), id) == it->second.end())
+    // Members are listed in ascending id order.
+    if (it == m_infoSets.end() || !std::binary_search(it->second.begin(), it->second.end(), id))
         return FALSE;
     Interface& iface = Find(id);
     if (filling) ++iface.detailFills;
@@ -56,16 +56,16 @@ BOOL SimBus::DetailOf(HDEVINFO set, InterfaceId id, bool filling, std::string* p
 
 HANDLE SimBus::Open(const char* path) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& [id, iface] : m_interfaces) {
-        if (iface.path != path) continue;
-        ++iface.openAttempts;
-        if (!iface.plugged || !iface.spec.opens) return INVALID_HANDLE_VALUE;
-        ++iface.opens;
-        auto handle = reinterpret_cast<HANDLE>(m_nextHandle++ << 4);
-        m_handles.emplace(handle, Handle{id, iface.generation, {}});
-        return handle;
-    }
-    return INVALID_HANDLE_VALUE;
+    auto found = m_paths.find(path);
+    if (found == m_paths.end()) return INVALID_HANDLE_VALUE;
+    const InterfaceId id = found->second;
+    Interface& iface = Find(id);
+    ++iface.openAttempts;
+    if (!iface.plugged || !iface.spec.opens) return INVALID_HANDLE_VALUE;
+    ++iface.opens;
+    auto handle = reinterpret_cast<HANDLE>(m_nextHandle++ << 4);
+    m_handles.emplace(handle, Handle{id, iface.generation, {}});
+    return handle;
 }
 
 BOOL SimBus::Close(HANDLE handle) {

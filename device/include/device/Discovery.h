@@ -3,6 +3,7 @@
 
 #include "framework/Types.h"
 
+#include <atomic>
 #include <cstddef>
 
 // Opens the interface at dwMemberIndex among the present interfaces of the class *pGuid for
@@ -13,3 +14,9 @@
 // listing it fails (no set, no detail record size, no memory, no detail).
 HANDLE OpenHidInterface(const GUID* pGuid, DWORD dwMemberIndex, char* pDevicePath = nullptr,
                         std::size_t cbDevicePath = 0);
+
+// The walk of CUpdateFirmwareDlg::FindDevice over the HID interfaces, on the handle variable
+// it is given: each candidate is stored there as it is examined. Returns 1 with the device's
+// open handle left in hDevice, or 0 with hDevice NULL; never leaves INVALID_HANDLE_VALUE.
+// An open handle found in hDevice at the start is closed once the first candidate replaced it.
+int WalkForDevice(std::atomic<HANDLE>& hDevice);

@@ -158,6 +158,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::map<InterfaceId, Interface> m_interfaces;
+    std::map<std::string, InterfaceId> m_paths;
     std::map<HANDLE, Handle> m_handles;
     std::map<HDEVINFO, std::vector<InterfaceId>> m_infoSets;
     std::deque<Transfer> m_traffic;
