@@ -5,8 +5,6 @@
 
 #include "framework/Types.h"
 
-#include <memory>
-#include <thread>
 
 using AFX_THREADPROC = UINT (*)(LPVOID pParam);
 
@@ -19,9 +17,9 @@ public:
     DWORD m_nThreadID = 0;
 
 private:
-    friend CWinThread* AfxBeginThread(AFX_THREADPROC, LPVOID, int, UINT, DWORD, LPSECURITY_ATTRIBUTES);
+    friend CWinThread* AfxBeginThread(AFX_THREADPROC, LPVOID, int, UINT, DWORD,
+                                      LPSECURITY_ATTRIBUTES);
     CWinThread() = default;
-    std::thread m_thread;
 };
 
 // Returns NULL when the thread cannot be started.
@@ -30,5 +28,11 @@ CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
                            DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
 
 // Waits until every thread started by AfxBeginThread has returned and been freed; the
-// framework calls it at exit, tests call it between cases.
+// framework calls it at exit, tests call it between cases. Not from a worker thread.
 void AfxJoinWorkerThreads();
+
+// A wait of that length (scaled like Sleep) on the user-interface thread during which it keeps
+// carrying out the window operations that other threads are blocked in, and nothing else: no
+// input, no timers, no painting. This is how the UI thread waits for a worker that may be
+// inside a window operation. On another thread it is a plain Sleep.
+void AfxWaitServingWindowCalls(DWORD dwMilliseconds);

@@ -122,12 +122,39 @@ using LPRECT = RECT*;
 #define IDOK 1
 #define IDCANCEL 2
 
+// Window and control styles, as the dialog templates give them.
+#define WS_POPUP 0x80000000u
+#define WS_CHILD 0x40000000u
+#define WS_VISIBLE 0x10000000u
+#define WS_DISABLED 0x08000000u
+#define WS_CAPTION 0x00C00000u
+#define WS_BORDER 0x00800000u
+#define WS_SYSMENU 0x00080000u
+#define WS_GROUP 0x00020000u
+#define WS_MINIMIZEBOX 0x00020000u
+#define WS_TABSTOP 0x00010000u
+#define WS_EX_APPWINDOW 0x00040000u
+#define DS_SETFONT 0x40
+#define DS_MODALFRAME 0x80
+#define BS_PUSHBUTTON 0x0
+#define BS_DEFPUSHBUTTON 0x1
+#define BS_GROUPBOX 0x7
+#define SS_LEFT 0x0
+#define SS_ICON 0x3
+#define ES_LEFT 0x0
+#define ES_CENTER 0x1
+#define ES_AUTOHSCROLL 0x80
+#define ES_READONLY 0x800
+#define PBS_SMOOTH 0x1
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+
 // Menus.
 #define MF_STRING 0x00000000
 #define MF_GRAYED 0x00000001
 #define MF_SEPARATOR 0x00000800
 
-// Message boxes.
+// Message boxes and their answers.
 #define MB_OK 0x00000000
 #define MB_ICONERROR 0x00000010
 #define MB_ICONINFORMATION 0x00000040

@@ -1,6 +1,7 @@
 // The window classes the dialog code is written against. Their platform-neutral parts
 // (message-map dispatch, dialog commands, data exchange) live in platform/framework/src;
 // the window-system parts are provided by one backend per platform (platform/qt, platform/win32).
+// platform/framework/src/README.md lists what a backend must provide.
 #pragma once
 
 #include "framework/CString.h"
@@ -114,12 +115,18 @@ public:
     ~CDialog() override;
 
     // Creates the window from its template and runs it until EndDialog; returns that result,
-    // or -1 if the window could not be created.
+    // or -1 if the window could not be created. The owner (the parent, else the application's
+    // main window) takes no input while it runs.
     virtual INT_PTR DoModal();
-    // Creates the window without a modal loop (a modeless dialog).
+    // Creates the window without a modal loop (a modeless dialog); OnInitDialog runs before
+    // it returns. FALSE if the window could not be created.
     BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    // Ends the dialog with that result: a modal run returns it, a modeless window is hidden.
     void EndDialog(int nResult);
     UINT GetTemplateId() const { return m_nIDTemplate; }
+    // Whether EndDialog has been called since the window was created, and with what result.
+    BOOL HasEnded() const { return m_bEnded ? TRUE : FALSE; }
+    INT_PTR GetEndResult() const { return m_nEndResult; }
 
     virtual BOOL OnInitDialog();
     virtual void OnOK();
@@ -137,6 +144,10 @@ protected:
 private:
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
+    bool m_bEnded = false;
+    INT_PTR m_nEndResult = 0;
+    // The modal loop of DoModal while it runs; the backend gives it its meaning.
+    void* m_pModalLoop = nullptr;
 };
 
 class CDataExchange {

@@ -1,0 +1,40 @@
+#!/bin/sh
+# Installs what is missing, then builds and runs every test in three configurations: a normal
+# build with warnings as errors, AddressSanitizer with UndefinedBehaviorSanitizer, and
+# ThreadSanitizer, each in its own build directory. Exits non-zero if any fails; the last line
+# is CTest's summary over all three.
+set -u
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/tools/setup-deps.sh" || exit 1
+jobs="${TARVEX_JOBS:-2}"
+
+failed=0
+summaries=""
+for config in normal asan tsan; do
+    case "$config" in
+        normal) options="-DTARVEX_WERROR=ON" ;;
+        asan) options="-DTARVEX_WERROR=ON -DTARVEX_SANITIZE=address,undefined" ;;
+        tsan) options="-DTARVEX_WERROR=ON -DTARVEX_SANITIZE=thread" ;;
+    esac
+    dir="$root/build-test-$config"
+    echo "=== $config build ($dir)"
+    # shellcheck disable=SC2086
+    if ! cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug $options; then
+        echo "configure failed: $config"; failed=1; continue
+    fi
+    if ! cmake --build "$dir" -j"$jobs"; then
+        echo "build failed: $config"; failed=1; continue
+    fi
+    log="$dir/ctest.log"
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs" >"$log" 2>&1
+    status=$?
+    cat "$log"
+    summary="$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1)"
+    [ "$status" -eq 0 ] && [ -n "$summary" ] || { echo "tests failed: $config"; failed=1; }
+    summaries="$summaries
+${summary:-$config: no CTest summary}"
+done
+
+# CTest's summary of each run, in the order normal, asan+ubsan, tsan.
+echo "=== CTest summaries (normal, asan+ubsan, tsan):$summaries"
+exit "$failed"
