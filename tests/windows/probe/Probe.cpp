@@ -13,7 +13,8 @@ BOOL CALLBACK PrintControl(HWND hWnd, LPARAM) {
     char className[64] = {};
     char text[256] = {};
     ::GetClassNameA(hWnd, className, sizeof className);
-    ::GetWindowTextA(hWnd, text, sizeof text);
+    // GetWindowText does not ask a control of another program for its text; WM_GETTEXT does.
+    ::SendMessageA(hWnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
     std::printf("%s|%d|%s|%s|%s\n", className, ::GetDlgCtrlID(hWnd), text,
                 ::IsWindowVisible(hWnd) ? "visible" : "hidden",
                 ::IsWindowEnabled(hWnd) ? "enabled" : "disabled");
