@@ -3,9 +3,14 @@
 # Idempotent; uses sudo only when not run as root.
 set -eu
 
-PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libhidapi-dev libudev-dev
-libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb x11-apps imagemagick
-librsvg2-bin xdotool"
+# Build: compiler, CMake, Qt 6 Widgets, hidapi. Tests: GoogleTest, benchmarks, zlib (the
+# checksum reference), fonts. The kernel test's guest: qemu, busybox, cpio, kmod, zstd.
+# The Windows build: mingw-w64 and wine. Screenshots: Xvfb, xwd, ImageMagick, rsvg.
+PACKAGES="cmake ninja-build g++ make pkg-config qt6-base-dev libgl-dev libhidapi-dev libudev-dev
+zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+qemu-system-x86 busybox-static cpio kmod zstd
+g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
+xvfb x11-apps imagemagick librsvg2-bin xdotool"
 
 missing=""
 for p in $PACKAGES; do

@@ -88,7 +88,7 @@ ROOT="$WORK/rootfs"
 rm -rf "$WORK" && mkdir -p "$ROOT"/{bin,dev,proc,sys,tmp,lib/modules,qt/plugins}
 chmod 1777 "$ROOT/tmp"
 cp "$BUSYBOX" "$ROOT/bin/busybox"
-for a in sh mount insmod poweroff cat ls echo chmod sleep; do ln -s busybox "$ROOT/bin/$a"; done
+for a in sh mount mkdir insmod poweroff cat ls echo chmod sleep; do ln -s busybox "$ROOT/bin/$a"; done
 cp "$CACHE"/modules/*.ko "$ROOT/lib/modules/"
 
 # Copies a dynamically linked file's libraries (and the loader) to the same paths in the guest.
@@ -106,6 +106,13 @@ for p in "${PLUGINS[@]}"; do
     cp "$p" "$ROOT/qt/plugins/$(basename "$(dirname "$p")")/"
     copy_libs "$p"
 done
+# Qt's text layout wants fontconfig's configuration and at least one font.
+if [ ${#PLUGINS[@]} -gt 0 ] && [ -d /etc/fonts ] && command -v fc-match >/dev/null; then
+    mkdir -p "$ROOT/etc" "$ROOT/usr/share/fonts"
+    cp -r /etc/fonts "$ROOT/etc/"
+    font=$(fc-match -f '%{file}' sans-serif || true)
+    [ -f "$font" ] && cp "$font" "$ROOT/usr/share/fonts/"
+fi
 
 cat >"$ROOT/init" <<'EOF'
 #!/bin/sh
@@ -113,13 +120,19 @@ export PATH=/bin
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
-export HOME=/tmp XDG_RUNTIME_DIR=/tmp QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=/qt/plugins
+mkdir -m 700 /tmp/runtime
+export HOME=/tmp XDG_RUNTIME_DIR=/tmp/runtime QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=/qt/plugins
 if insmod /lib/modules/hid.ko && insmod /lib/modules/hid-generic.ko &&
     insmod /lib/modules/uhid.ko; then
-    if /bin/guest; then
+    # The AsUser suite gives up root for good, so it runs in a process of its own.
+    /bin/guest --gtest_filter='-AsUser.*'
+    root=$?
+    /bin/guest --gtest_filter='AsUser.*'
+    user=$?
+    if [ $root = 0 ] && [ $user = 0 ]; then
         echo "KERNEL-E2E RESULT: PASS"
     else
-        echo "KERNEL-E2E RESULT: FAIL (guest test program exit code $?)"
+        echo "KERNEL-E2E RESULT: FAIL (exit codes: as root $root, as a user $user)"
     fi
 else
     echo "KERNEL-E2E RESULT: FAIL (the HID modules did not load)"

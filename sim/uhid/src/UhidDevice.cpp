@@ -91,7 +91,8 @@ bool UhidDevice::Plug(std::string* error) {
     if (m_plugged) return true;
     if (m_fd < 0) {
         m_fd = open("/dev/uhid", O_RDWR | O_CLOEXEC);
-        if (m_fd < 0) return fail("cannot open /dev/uhid");
+        if (m_fd < 0)
+            return fail(errno == ENOENT ? "no /dev/uhid (modprobe uhid)" : "cannot open /dev/uhid");
         m_wake = eventfd(0, EFD_CLOEXEC);
         if (m_wake < 0) return fail("eventfd");
         m_thread = std::thread([this] { EventLoop(); });

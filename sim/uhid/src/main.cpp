@@ -30,7 +30,8 @@ const char kUsage[] =
     "  --report-delay-us N    time the device takes per report\n"
     "  --answer-delay-us N    time before an answer is sent\n"
     "  --owner UID            give the hidraw node to this user (default: $SUDO_UID)\n"
-    "  --stdin                also end at the end of standard input\n";
+    "  --stdin                also end at the end of standard input\n"
+    "Lines on standard input: unplug, plug, quit.\n";
 
 bool ParseNumber(const char* text, unsigned long max, unsigned long* value) {
     char* end = nullptr;
@@ -95,6 +96,10 @@ bool Plug(sim::uhid::UhidBootLoader& device, long owner) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     Options options;
     if (!ParseArgs(argc, argv, options)) {
         std::fputs(kUsage, stderr);
