@@ -17,7 +17,7 @@ SUBSYSTEM_WINDOWS_GUI = 2
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "setupapi.dll",
                "hid.dll", "advapi32.dll", "msvcrt.dll", "version.dll", "ole32.dll",
                "shell32.dll", "api-ms-win-crt-runtime-l1-1-0.dll"}
-REQUIRED_DLLS = {"kernel32.dll", "user32.dll", "comctl32.dll"}
+REQUIRED_DLLS = {"kernel32.dll", "user32.dll", "comctl32.dll", "setupapi.dll", "hid.dll"}
 
 
 def c_string(data, offset):
