@@ -38,6 +38,12 @@ wine_session_start() {
         "$WINE" wineboot --init >/dev/null 2>&1
         "$WINESERVER" -w
     fi
+    # The caption buttons are glyphs of the Marlett font, which this Wine does not put in the
+    # prefix by itself.
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    if [ ! -f "$fonts/marlett.ttf" ] && [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+        mkdir -p "$fonts" && cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+    fi
     # Without a window manager on the X server, Wine draws the windows' frames and captions.
     "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 }
