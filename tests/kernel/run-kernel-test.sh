@@ -47,8 +47,12 @@ fetch_kernel() {
     local dl="$CACHE/dl" apt_opts=(-qq)
     [ "$(id -u)" = 0 ] && apt_opts+=(-o APT::Sandbox::User=root)
     rm -rf "$CACHE" && mkdir -p "$dl"
-    (cd "$dl" && apt-get "${apt_opts[@]}" download linux-image-amd64) ||
-        skip "apt-get download linux-image-amd64 failed (no Debian package archive reachable?)"
+    if ! (cd "$dl" && apt-get "${apt_opts[@]}" download linux-image-amd64); then
+        # A machine whose package lists were never fetched knows no such package yet.
+        [ "$(id -u)" = 0 ] && apt-get -qq update || true
+        (cd "$dl" && apt-get "${apt_opts[@]}" download linux-image-amd64) ||
+            skip "apt-get download linux-image-amd64 failed (no Debian package archive reachable?)"
+    fi
     local meta pkg
     meta=$(ls "$dl"/linux-image-amd64_*.deb)
     pkg=$(dpkg-deb -f "$meta" Depends | grep -oE 'linux-image-[0-9][^ ,]*' | head -1)
@@ -125,7 +129,7 @@ export HOME=/tmp XDG_RUNTIME_DIR=/tmp/runtime QT_QPA_PLATFORM=offscreen QT_PLUGI
 if insmod /lib/modules/hid.ko && insmod /lib/modules/hid-generic.ko &&
     insmod /lib/modules/uhid.ko; then
     # The AsUser suite gives up root for good, so it runs in a process of its own.
-    /bin/guest --gtest_filter='-AsUser.*'
+    /bin/guest --gtest_filter="$(cat /filter)-AsUser.*"
     root=$?
     /bin/guest --gtest_filter='AsUser.*'
     user=$?
@@ -140,6 +144,8 @@ fi
 poweroff -f
 EOF
 chmod +x "$ROOT/init"
+# KERNEL_TEST_FILTER narrows the root run to some tests, for working on them.
+echo "${KERNEL_TEST_FILTER:-*}" >"$ROOT/filter"
 (cd "$ROOT" && find . -print0 | cpio --null -o -H newc -R 0:0 --quiet) >"$WORK/initramfs.cpio"
 say "initramfs $(($(stat -c %s "$WORK/initramfs.cpio") / 1024 / 1024)) MB"
 

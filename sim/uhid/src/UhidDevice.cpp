@@ -203,7 +203,15 @@ void UhidDevice::OnOutput(const uint8_t* data, size_t size) {
     ev.type = UHID_INPUT2;
     ev.u.input2.size = REPORT_DATA_SIZE;
     std::memcpy(ev.u.input2.data, answer.data, REPORT_DATA_SIZE);
-    if (Send(&ev, sizeof ev)) Record(UhidEvent::Input, answer.data, REPORT_DATA_SIZE);
+    // Logged before it is sent: whoever reads the answer finds it in the log already.
+    Record(UhidEvent::Input, answer.data, REPORT_DATA_SIZE);
+    if (!Send(&ev, sizeof ev)) Unrecord();
+}
+
+void UhidDevice::Unrecord() {
+    std::lock_guard<std::mutex> lock(m_logLock);
+    m_events.pop_back();
+    --m_inputs;
 }
 
 void UhidDevice::Record(UhidEvent::Kind kind, const uint8_t* data, size_t size) {

@@ -55,18 +55,30 @@ bool ParseArgs(int argc, char** argv, Options& o) {
         auto number = [&](unsigned long max) {
             return i + 1 < argc && ParseNumber(argv[++i], max, &v);
         };
-        if (arg == "--never-answer") o.faults.neverAnswer = true;
-        else if (arg == "--stdin") o.endAtEof = true;
-        else if (arg == "--version" && number(0xFFFF)) o.faults.version = static_cast<uint16_t>(v);
-        else if (arg == "--mode" && number(0xFF)) o.faults.modeByte = static_cast<uint8_t>(v);
-        else if (arg == "--unplug-after" && number(~0u)) o.faults.unplugAfterReports = v;
-        else if (arg == "--fail-read-at" && number(~0u)) o.faults.failReadAt = v;
-        else if (arg == "--fail-write-at" && number(~0u)) o.faults.failWriteAt = v;
-        else if (arg == "--wrong-checksum-block" && number(1023)) o.faults.wrongChecksumBlock = int(v);
-        else if (arg == "--report-delay-us" && number(10000000)) o.faults.reportDelayUs = v;
-        else if (arg == "--answer-delay-us" && number(10000000)) o.faults.answerDelayUs = v;
-        else if (arg == "--owner" && number(0x7FFFFFFF)) o.owner = long(v);
-        else return false;
+        if (arg == "--never-answer")
+            o.faults.neverAnswer = true;
+        else if (arg == "--stdin")
+            o.endAtEof = true;
+        else if (arg == "--version" && number(0xFFFF))
+            o.faults.version = static_cast<uint16_t>(v);
+        else if (arg == "--mode" && number(0xFF))
+            o.faults.modeByte = static_cast<uint8_t>(v);
+        else if (arg == "--unplug-after" && number(~0u))
+            o.faults.unplugAfterReports = v;
+        else if (arg == "--fail-read-at" && number(~0u))
+            o.faults.failReadAt = v;
+        else if (arg == "--fail-write-at" && number(~0u))
+            o.faults.failWriteAt = v;
+        else if (arg == "--wrong-checksum-block" && number(1023))
+            o.faults.wrongChecksumBlock = int(v);
+        else if (arg == "--report-delay-us" && number(10000000))
+            o.faults.reportDelayUs = v;
+        else if (arg == "--answer-delay-us" && number(10000000))
+            o.faults.answerDelayUs = v;
+        else if (arg == "--owner" && number(0x7FFFFFFF))
+            o.owner = long(v);
+        else
+            return false;
     }
     if (o.owner < 0) {
         unsigned long uid = 0;

@@ -34,7 +34,7 @@ bool Opened(const sim::uhid::UhidDevice& device) {
 
 TEST(AsUser, WalkPassesOverANodeItCannotOpen) {
     ASSERT_EQ(geteuid(), 0u) << "the devices are made as root, then root is dropped";
-    PluggedDevice locked;                                   // the device's ids, no access
+    PluggedDevice locked; // the device's ids, no access
     PluggedDevice other({}, {0x0483, 0xDF67, "Other HID device", ""}); // another product
     PluggedDevice device;
     ASSERT_FALSE(locked.node.empty() || other.node.empty() || device.node.empty());

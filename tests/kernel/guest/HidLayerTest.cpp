@@ -26,7 +26,8 @@ std::vector<BYTE> VersionRequest() {
     std::vector<BYTE> r(65);
     const BYTE header[] = {0x00, 0xA5, 0xE1, 0x5A, 0x1E};
     std::memcpy(r.data(), header, sizeof header);
-    for (size_t i = 5; i < r.size(); ++i) r[i] = static_cast<BYTE>(i);
+    for (size_t i = 5; i < r.size(); ++i)
+        r[i] = static_cast<BYTE>(i);
     return r;
 }
 

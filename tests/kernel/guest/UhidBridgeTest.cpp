@@ -136,7 +136,8 @@ TEST(UhidBridge, CommandLineDeviceAnswersAndReportsWhatItSaw) {
     ASSERT_EQ(write(toChild[1], "quit\n", 5), 5);
     close(toChild[1]);
     std::string rest;
-    while (fgets(line, sizeof line, out.get())) rest += line;
+    while (fgets(line, sizeof line, out.get()))
+        rest += line;
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -76,6 +76,7 @@ private:
     bool Send(const void* event, size_t size);
     void OnOutput(const uint8_t* data, size_t size);
     void Record(UhidEvent::Kind kind, const uint8_t* data, size_t size);
+    void Unrecord(); // the input just recorded could not be sent
 
     ReportHandler m_handler;
     Identity m_identity;
