@@ -31,7 +31,9 @@ void CUpdateFirmwareDlg::OnPaint() {
     }
 }
 
-HCURSOR CUpdateFirmwareDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+HCURSOR CUpdateFirmwareDlg::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(m_hIcon);
+}
 
 void CUpdateFirmwareDlg::OnClose() {
     StopMonitor();

@@ -53,7 +53,8 @@ BOOL CUpdateFirmwareDlg::OnInitDialog() {
     m_bRunning = 1;
     m_hDevice = nullptr;
     m_bBusy = 0;
-    m_pMonitorThread = AfxBeginThread(MonitorThreadProc, this, THREAD_PRIORITY_NORMAL, 0, 0, nullptr);
+    m_pMonitorThread =
+        AfxBeginThread(MonitorThreadProc, this, THREAD_PRIORITY_NORMAL, 0, 0, nullptr);
 
     m_editDeviceName.SetWindowText("");
     m_editDeviceVersion.SetWindowText("");
@@ -61,7 +62,8 @@ BOOL CUpdateFirmwareDlg::OnInitDialog() {
     m_nMajor = BUILT_IN_VERSION;
     m_nMinor = static_cast<BYTE>(m_nMajor & 0xFF);
     m_nMajor = m_nMajor >> 8;
-    m_strVersion.Format("V%X.%02X", static_cast<unsigned>(m_nMajor), static_cast<unsigned>(m_nMinor));
+    m_strVersion.Format("V%X.%02X", static_cast<unsigned>(m_nMajor),
+                        static_cast<unsigned>(m_nMinor));
     m_editFileVersion.SetWindowText(m_strVersion);
     return TRUE;
 }

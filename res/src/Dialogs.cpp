@@ -11,7 +11,8 @@ constexpr const char* PRODUCT_TITLE = "Brenlo Tarvex Updater for Quindle Boot";
 
 constexpr DWORD LABEL = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
 constexpr DWORD GROUP_BOX = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;
-constexpr DWORD FIELD = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL;
+constexpr DWORD FIELD =
+    WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL;
 
 const DialogItem ABOUT_ITEMS[] = {
     {"STATIC", IDC_STATIC,
@@ -52,8 +53,7 @@ const DialogTemplate TEMPLATES[] = {
 
 const DialogTemplate* FindDialogTemplate(UINT id) {
     for (const DialogTemplate& t : TEMPLATES) {
-        if (t.id == id)
-            return &t;
+        if (t.id == id) return &t;
     }
     return nullptr;
 }

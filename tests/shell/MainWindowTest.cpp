@@ -25,7 +25,8 @@ protected:
     // The labels and group boxes, in the window's child order, with their texts.
     std::vector<std::pair<QString, QWidget*>> Captions() {
         std::vector<std::pair<QString, QWidget*>> found;
-        for (QWidget* child : Window()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (QWidget* child :
+             Window()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (auto* box = qobject_cast<QGroupBox*>(child))
                 found.emplace_back(box->title(), box);
             else if (auto* label = qobject_cast<QLabel*>(child))
@@ -35,8 +36,7 @@ protected:
     }
     QWidget* Caption(const QString& text) {
         for (auto& [t, w] : Captions())
-            if (t == text)
-                return w;
+            if (t == text) return w;
         return nullptr;
     }
 
@@ -82,7 +82,7 @@ TEST_F(MainWindow, UpdateButtonStartsDisabled) {
 
 TEST_F(MainWindow, LabelsAndGroupBoxesInTemplateOrder) {
     const char* expected[] = {"Device Information:", "File Information:", "Device Version:",
-                              "File Version:", "Device:", "Update Progress"};
+                              "File Version:",       "Device:",           "Update Progress"};
     const auto captions = Captions();
     ASSERT_EQ(captions.size(), std::size(expected));
     for (std::size_t i = 0; i < captions.size(); ++i)
@@ -131,7 +131,9 @@ TEST_F(MainWindow, ControlsSitInTheirGroupsFromTopToBottom) {
 TEST_F(MainWindow, HasTheTemplatesProportionsAndAFixedFrame) {
     // 215 x 184 dialog units: x in quarters, y in eighths of the font's base units.
     const QFontMetrics metrics(Window()->font());
-    const double unitX = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0 / 4.0;
+    const double unitX = metrics.horizontalAdvance(QStringLiteral(
+                             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                         52.0 / 4.0;
     const double unitY = metrics.height() / 8.0;
     EXPECT_NEAR(Window()->width(), 215 * unitX, 215 * 0.5 / 4 + 1);
     EXPECT_NEAR(Window()->height(), 184 * unitY, 1.0);

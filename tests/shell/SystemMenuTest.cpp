@@ -34,8 +34,7 @@ struct StringCase {
 class AboutItem : public ::testing::TestWithParam<StringCase> {};
 
 TEST_P(AboutItem, FollowsTheStringTable) {
-    if (GetParam().replace)
-        AfxTestSetString(IDS_ABOUT, GetParam().text);
+    if (GetParam().replace) AfxTestSetString(IDS_ABOUT, GetParam().text);
     ModelessDialog<CUpdateFirmwareDlg> dlg;
     ASSERT_TRUE(dlg.Create());
     CMenu* menu = dlg->GetSystemMenu(FALSE);
@@ -83,9 +82,8 @@ TEST_F(SystemMenu, CommandsOfTheAboutRangeOpenTheAboutBox) {
         UINT id;
         bool about;
     };
-    const Case cases[] = {{0x0010, true},  {0x0011, true},     {0x001F, true},
-                          {0x0000, false}, {0x000F, false},    {0x0020, false},
-                          {SC_MOVE, false}, {SC_RESTORE, false}};
+    const Case cases[] = {{0x0010, true},  {0x0011, true},  {0x001F, true},   {0x0000, false},
+                          {0x000F, false}, {0x0020, false}, {SC_MOVE, false}, {SC_RESTORE, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         aboutShown = false;
@@ -129,10 +127,10 @@ TEST_F(SystemMenu, RightClickOpensItAndCloseEndsTheDialog) {
     // A right click on a label reaches the dialog, as on the window's background.
     QWidget* label = nullptr;
     for (QLabel* l : WidgetOf(*dlg)->findChildren<QLabel*>())
-        if (l->text() == "Device:")
-            label = l;
+        if (l->text() == "Device:") label = l;
     ASSERT_NE(label, nullptr);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            label->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(label, &event);
     QMenu* popup = OpenPopup();
     ASSERT_NE(popup, nullptr);

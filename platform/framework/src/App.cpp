@@ -9,28 +9,34 @@ CWinApp* g_pApp = nullptr;
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
 
-CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(lpszAppName) { g_pApp = this; }
-
-CWinApp::~CWinApp() {
-    if (g_pApp == this)
-        g_pApp = nullptr;
+CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(lpszAppName) {
+    g_pApp = this;
 }
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+CWinApp::~CWinApp() {
+    if (g_pApp == this) g_pApp = nullptr;
+}
 
-int CWinApp::ExitInstance() { return 0; }
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
+
+int CWinApp::ExitInstance() {
+    return 0;
+}
 
 // The program carries no help content: the command is taken and nothing is shown.
 void CWinApp::OnHelp() {}
 
-CWinApp* AfxGetApp() { return g_pApp; }
+CWinApp* AfxGetApp() {
+    return g_pApp;
+}
 
 void AfxEnableControlContainer() {}
 
 int AfxWinMain(int, char**) {
     CWinApp* pApp = AfxGetApp();
-    if (pApp == nullptr)
-        return -1;
+    if (pApp == nullptr) return -1;
     int result = 0;
     if (pApp->InitInstance())
         result = pApp->Run();

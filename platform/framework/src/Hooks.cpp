@@ -61,8 +61,7 @@ AfxMessageBoxHandler MessageBoxHandler() {
 bool StringOverride(UINT nID, std::optional<std::string>* pText) {
     std::lock_guard<std::mutex> lock(g_lock);
     auto it = g_strings.find(nID);
-    if (it == g_strings.end())
-        return false;
+    if (it == g_strings.end()) return false;
     *pText = it->second;
     return true;
 }

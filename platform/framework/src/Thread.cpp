@@ -1,8 +1,8 @@
 // Worker threads. Each runs on a std::thread kept in a registry so that AfxJoinWorkerThreads
 // can join them all (at exit, and in tests, so the sanitizers see no stray threads). The
 // thread frees its CWinThread itself when the procedure returns, as the framework promises.
-#include "framework/TestHooks.h"
 #include "framework/Thread.h"
+#include "framework/TestHooks.h"
 
 #include <atomic>
 #include <memory>
@@ -21,8 +21,7 @@ std::atomic<DWORD> g_nextThreadId{1};
 bool ConsumeFailure() {
     int n = g_failStarts.load();
     while (n > 0) {
-        if (g_failStarts.compare_exchange_weak(n, n - 1))
-            return true;
+        if (g_failStarts.compare_exchange_weak(n, n - 1)) return true;
     }
     return false;
 }
@@ -31,15 +30,17 @@ bool ConsumeFailure() {
 
 CWinThread::~CWinThread() = default;
 
-void AfxTestFailThreadStarts(int n) { g_failStarts = n; }
+void AfxTestFailThreadStarts(int n) {
+    g_failStarts = n;
+}
 
-void AfxResetThreadStartHook() { g_failStarts = 0; }
-
+void AfxResetThreadStartHook() {
+    g_failStarts = 0;
+}
 
 CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int, UINT, DWORD,
                            LPSECURITY_ATTRIBUTES) {
-    if (pfnThreadProc == nullptr || ConsumeFailure())
-        return nullptr;
+    if (pfnThreadProc == nullptr || ConsumeFailure()) return nullptr;
     std::unique_ptr<CWinThread> thread(new CWinThread());
     thread->m_nThreadID = g_nextThreadId++;
     CWinThread* const result = thread.get();
@@ -62,8 +63,7 @@ void AfxJoinWorkerThreads() {
             std::lock_guard<std::mutex> lock(g_registryLock);
             threads.swap(g_threads);
         }
-        if (threads.empty())
-            return;
+        if (threads.empty()) return;
         for (std::thread& t : threads)
             t.join();
     }

@@ -10,9 +10,13 @@ namespace {
 std::atomic<double> g_timeScale{1.0};
 }
 
-void AfxSetTimeScale(double factor) { g_timeScale = factor > 0.0 ? factor : 1.0; }
+void AfxSetTimeScale(double factor) {
+    g_timeScale = factor > 0.0 ? factor : 1.0;
+}
 
-double AfxGetTimeScale() { return g_timeScale; }
+double AfxGetTimeScale() {
+    return g_timeScale;
+}
 
 #ifndef _WIN32
 void Sleep(DWORD dwMilliseconds) {

@@ -19,8 +19,7 @@ constexpr DWORD TYPE_MASK = 0xF;
 
 QWidget* MakeButton(DialogWidget* dialog, const res::DialogItem& item) {
     const QString text = QString::fromLatin1(item.text);
-    if ((item.style & TYPE_MASK) == BS_GROUPBOX)
-        return new QGroupBox(text, dialog);
+    if ((item.style & TYPE_MASK) == BS_GROUPBOX) return new QGroupBox(text, dialog);
     auto* button = new QPushButton(text, dialog);
     button->setDefault((item.style & TYPE_MASK) == BS_DEFPUSHBUTTON);
     const int id = item.id;
@@ -77,8 +76,7 @@ QWidget* DialogWidget::BuildControl(const res::DialogItem& item) {
         control = MakeEdit(this, item);
     else if (std::strcmp(item.className, "msctls_progress32") == 0)
         control = MakeProgress(this, item);
-    if (control == nullptr)
-        return nullptr;
+    if (control == nullptr) return nullptr;
     const QRect area = DialogUnitsToPixels(m_baseUnits, item.x, item.y, item.cx, item.cy);
     if ((item.style & TYPE_MASK) == SS_ICON && std::strcmp(item.className, "STATIC") == 0)
         control->move(area.topLeft());
@@ -96,13 +94,11 @@ void DialogWidget::BuildControls() {
     for (std::size_t i = 0; i < m_template.itemCount; ++i) {
         const res::DialogItem& item = m_template.items[i];
         QWidget* control = BuildControl(item);
-        if (control == nullptr)
-            continue;
+        if (control == nullptr) continue;
         control->raise(); // later items lie above earlier ones
         m_controls.emplace_back(item.id, control);
         if (control->focusPolicy() != Qt::NoFocus) {
-            if (previous)
-                QWidget::setTabOrder(previous, control);
+            if (previous) QWidget::setTabOrder(previous, control);
             previous = control;
         }
     }

@@ -29,8 +29,8 @@ LRESULT ProgressMessage(QProgressBar* bar, UINT message, WPARAM wParam, LPARAM l
         bar->setValue(std::clamp(static_cast<int>(wParam), bar->minimum(), bar->maximum()));
         return previous;
     case PBM_DELTAPOS:
-        bar->setValue(std::clamp(previous + static_cast<int>(wParam), bar->minimum(),
-                                 bar->maximum()));
+        bar->setValue(
+            std::clamp(previous + static_cast<int>(wParam), bar->minimum(), bar->maximum()));
         return previous;
     case PBM_SETSTEP: {
         const int old = bar->property("pbStep").toInt();
@@ -40,8 +40,7 @@ LRESULT ProgressMessage(QProgressBar* bar, UINT message, WPARAM wParam, LPARAM l
     case PBM_STEPIT: {
         // Past the end the bar starts over from the beginning.
         int next = previous + bar->property("pbStep").toInt();
-        if (next > bar->maximum())
-            next = bar->minimum() + (next - bar->maximum());
+        if (next > bar->maximum()) next = bar->minimum() + (next - bar->maximum());
         bar->setValue(std::clamp(next, bar->minimum(), bar->maximum()));
         return previous;
     }
@@ -90,8 +89,7 @@ LRESULT DialogMessage(DialogWidget* dialog, UINT message, WPARAM wParam, LPARAM 
 using namespace qtbackend;
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (m_hWnd == nullptr)
-        return 0;
+    if (m_hWnd == nullptr) return 0;
     QWidget* widget = WidgetOf(m_hWnd);
     switch (message) {
     case WM_SETTEXT:
@@ -100,8 +98,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXT: {
         const QByteArray text = TextOf(widget).toLatin1();
         auto* buffer = reinterpret_cast<char*>(lParam);
-        if (buffer == nullptr || wParam == 0)
-            return 0;
+        if (buffer == nullptr || wParam == 0) return 0;
         const std::size_t n = std::min<std::size_t>(wParam - 1, text.size());
         std::memcpy(buffer, text.constData(), n);
         buffer[n] = '\0';

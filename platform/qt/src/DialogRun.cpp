@@ -14,8 +14,7 @@ namespace qtbackend {
 namespace {
 
 QWidget* OwnerWindow(const CDialog* dialog, CWnd* parent) {
-    if (parent && parent->m_hWnd)
-        return WidgetOf(parent->m_hWnd);
+    if (parent && parent->m_hWnd) return WidgetOf(parent->m_hWnd);
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd && app->m_pMainWnd != dialog && app->m_pMainWnd->m_hWnd)
         return WidgetOf(app->m_pMainWnd->m_hWnd);
@@ -38,12 +37,10 @@ void FocusFirstControl(QWidget* dialog) {
 // Builds the window and runs OnInitDialog; NULL when the template does not exist.
 DialogWidget* CreateDialogWindow(CDialog* dialog, UINT templateId, QWidget* owner) {
     const res::DialogTemplate* dlgTemplate = res::FindDialogTemplate(templateId);
-    if (dlgTemplate == nullptr)
-        return nullptr;
+    if (dlgTemplate == nullptr) return nullptr;
     auto* window = new DialogWidget(dialog, *dlgTemplate, owner);
     dialog->m_hWnd = HwndOf(window);
-    if (dialog->WindowProc(WM_INITDIALOG, 0, 0))
-        FocusFirstControl(window);
+    if (dialog->WindowProc(WM_INITDIALOG, 0, 0)) FocusFirstControl(window);
     return window;
 }
 
@@ -57,21 +54,17 @@ INT_PTR CDialog::DoModal() {
         m_bEnded = false;
         m_nEndResult = 0;
         DialogWidget* window = CreateDialogWindow(this, m_nIDTemplate, owner);
-        if (window == nullptr)
-            return -1;
+        if (window == nullptr) return -1;
         if (!m_bEnded) {
             // The owner takes no input while this runs; the dialog lies over it.
-            if (owner)
-                window->setWindowModality(Qt::WindowModal);
+            if (owner) window->setWindowModality(Qt::WindowModal);
             window->show();
             QEventLoop loop;
             m_pModalLoop = &loop;
             QTimer::singleShot(0, window, [this] {
-                if (AfxModalHook hook = afx_hooks::ModalHook())
-                    hook(*this);
+                if (AfxModalHook hook = afx_hooks::ModalHook()) hook(*this);
             });
-            if (!m_bEnded)
-                loop.exec(QEventLoop::DialogExec);
+            if (!m_bEnded) loop.exec(QEventLoop::DialogExec);
             m_pModalLoop = nullptr;
         }
         DestroyWindow();
@@ -81,17 +74,14 @@ INT_PTR CDialog::DoModal() {
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
     return CallOnUi([this, nIDTemplate, pParentWnd]() -> BOOL {
-        if (m_hWnd != nullptr)
-            return FALSE;
+        if (m_hWnd != nullptr) return FALSE;
         m_nIDTemplate = nIDTemplate;
         m_pParentWnd = pParentWnd;
         m_bEnded = false;
         m_nEndResult = 0;
         DialogWidget* window = CreateDialogWindow(this, nIDTemplate, OwnerWindow(this, pParentWnd));
-        if (window == nullptr)
-            return FALSE;
-        if ((window->Template().style & WS_VISIBLE) && !m_bEnded)
-            window->show();
+        if (window == nullptr) return FALSE;
+        if ((window->Template().style & WS_VISIBLE) && !m_bEnded) window->show();
         return TRUE;
     });
 }
@@ -100,21 +90,17 @@ void CDialog::EndDialog(int nResult) {
     CallOnUi([this, nResult] {
         m_bEnded = true;
         m_nEndResult = nResult;
-        if (m_hWnd)
-            WidgetOf(m_hWnd)->hide();
-        if (m_pModalLoop)
-            static_cast<QEventLoop*>(m_pModalLoop)->exit(0);
+        if (m_hWnd) WidgetOf(m_hWnd)->hide();
+        if (m_pModalLoop) static_cast<QEventLoop*>(m_pModalLoop)->exit(0);
     });
 }
 
 BOOL CWnd::DestroyWindow() {
     return CallOnUi([this]() -> BOOL {
-        if (m_hWnd == nullptr)
-            return FALSE;
+        if (m_hWnd == nullptr) return FALSE;
         QWidget* widget = WidgetOf(m_hWnd);
         DialogWidget* dialog = DialogOf(m_hWnd);
-        if (dialog && HwndOf(dialog) != m_hWnd)
-            dialog->Detach(this);
+        if (dialog && HwndOf(dialog) != m_hWnd) dialog->Detach(this);
         m_hWnd = nullptr;
         delete widget; // a dialog's window unbinds its members as it goes
         return TRUE;

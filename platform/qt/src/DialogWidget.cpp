@@ -17,15 +17,13 @@ DialogWidget::DialogWidget(CDialog* owner, const res::DialogTemplate& dlgTemplat
     setWindowTitle(QString::fromLatin1(dlgTemplate.caption));
     setFont(DialogFont(dlgTemplate.typeface, dlgTemplate.pointSize));
     m_baseUnits = DialogBaseUnits(font());
-    const QRect client =
-        DialogUnitsToPixels(m_baseUnits, 0, 0, dlgTemplate.cx, dlgTemplate.cy);
+    const QRect client = DialogUnitsToPixels(m_baseUnits, 0, 0, dlgTemplate.cx, dlgTemplate.cy);
     setFixedSize(client.size()); // the frame is not sizable
 
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (dlgTemplate.style & WS_SYSMENU)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (dlgTemplate.style & WS_MINIMIZEBOX)
-        flags |= Qt::WindowMinimizeButtonHint;
+    if (dlgTemplate.style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
 
     if (dlgTemplate.style & WS_SYSMENU) {
@@ -45,22 +43,19 @@ DialogWidget::~DialogWidget() {
     for (auto& [control, wnd] : m_temporary)
         wnd->m_hWnd = nullptr;
     m_temporary.clear();
-    if (m_owner->m_hWnd == HwndOf(this))
-        m_owner->m_hWnd = nullptr;
+    if (m_owner->m_hWnd == HwndOf(this)) m_owner->m_hWnd = nullptr;
 }
 
 QWidget* DialogWidget::Control(int id) const {
     for (const auto& [controlId, control] : m_controls) {
-        if (controlId == id)
-            return control;
+        if (controlId == id) return control;
     }
     return nullptr;
 }
 
 CWnd* DialogWidget::WndFor(QWidget* control) {
     auto attached = m_attached.find(control);
-    if (attached != m_attached.end())
-        return attached->second;
+    if (attached != m_attached.end()) return attached->second;
     std::unique_ptr<CWnd>& temporary = m_temporary[control];
     if (!temporary) {
         temporary = std::make_unique<CWnd>();
@@ -70,8 +65,7 @@ CWnd* DialogWidget::WndFor(QWidget* control) {
 }
 
 bool DialogWidget::Attach(QWidget* control, CWnd* wnd) {
-    if (m_attached.count(control) != 0)
-        return false;
+    if (m_attached.count(control) != 0) return false;
     m_attached[control] = wnd;
     wnd->m_hWnd = HwndOf(control);
     return true;
@@ -87,11 +81,12 @@ void DialogWidget::Detach(CWnd* wnd) {
     wnd->m_hWnd = nullptr;
 }
 
-CMenu* DialogWidget::SystemMenu() { return m_menu.m_hMenu ? &m_menu : nullptr; }
+CMenu* DialogWidget::SystemMenu() {
+    return m_menu.m_hMenu ? &m_menu : nullptr;
+}
 
 void DialogWidget::ShowSystemMenu(const QPoint& globalPos) {
-    if (SystemMenu() == nullptr)
-        return;
+    if (SystemMenu() == nullptr) return;
     auto* popup = new QMenu(this);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setObjectName(QStringLiteral("systemMenu"));
@@ -111,8 +106,7 @@ void DialogWidget::ShowSystemMenu(const QPoint& globalPos) {
         QMetaObject::invokeMethod(
             self,
             [self, id] {
-                if (self)
-                    self->Dispatch(WM_SYSCOMMAND, id, 0);
+                if (self) self->Dispatch(WM_SYSCOMMAND, id, 0);
             },
             Qt::QueuedConnection);
     });
@@ -124,7 +118,9 @@ HDC DialogWidget::BeginPaintDC() {
     return reinterpret_cast<HDC>(m_painter.get());
 }
 
-void DialogWidget::EndPaintDC() { m_painter.reset(); }
+void DialogWidget::EndPaintDC() {
+    m_painter.reset();
+}
 
 LRESULT DialogWidget::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     return m_owner->WindowProc(message, wParam, lParam);
@@ -158,16 +154,18 @@ void DialogWidget::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void DialogWidget::contextMenuEvent(QContextMenuEvent* event) { ShowSystemMenu(event->globalPos()); }
+void DialogWidget::contextMenuEvent(QContextMenuEvent* event) {
+    ShowSystemMenu(event->globalPos());
+}
 
-void DialogWidget::paintEvent(QPaintEvent*) { Dispatch(WM_PAINT); }
+void DialogWidget::paintEvent(QPaintEvent*) {
+    Dispatch(WM_PAINT);
+}
 
 DialogWidget* DialogOf(HWND hWnd) {
     for (QWidget* widget = WidgetOf(hWnd); widget != nullptr; widget = widget->parentWidget()) {
-        if (auto* dialog = dynamic_cast<DialogWidget*>(widget))
-            return dialog;
-        if (widget->isWindow())
-            return nullptr;
+        if (auto* dialog = dynamic_cast<DialogWidget*>(widget)) return dialog;
+        if (widget->isWindow()) return nullptr;
     }
     return nullptr;
 }

@@ -31,14 +31,11 @@ const QIcon* IconFor(unsigned id) {
     std::lock_guard<std::mutex> lock(g_lock);
     auto& cache = Cache();
     auto found = cache.find(id);
-    if (found != cache.end())
-        return found->second.get();
+    if (found != cache.end()) return found->second.get();
     std::size_t count = 0;
     const res::IconImage* images = res::FindIconImages(id, &count);
-    if (images == nullptr || count == 0)
-        return nullptr;
-    if (cache.empty())
-        qAddPostRoutine(ClearCache);
+    if (images == nullptr || count == 0) return nullptr;
+    if (cache.empty()) qAddPostRoutine(ClearCache);
     auto icon = std::make_unique<QIcon>();
     for (std::size_t i = 0; i < count; ++i) {
         QImage image;

@@ -34,8 +34,8 @@ QFont DialogFont(const char* typeface, int pointSize) {
 
 QSize DialogBaseUnits(const QFont& font) {
     const QFontMetrics metrics(font);
-    const int width =
-        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int width = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     // The average over the 52 letters, rounded to the nearest pixel.
     return QSize((width / 26 + 1) / 2, metrics.height());
 }

@@ -7,8 +7,7 @@ using namespace qtbackend;
 
 BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCTSTR lpszNewItem) {
     SystemMenuData* menu = MenuDataOf(m_hMenu);
-    if (menu == nullptr)
-        return FALSE;
+    if (menu == nullptr) return FALSE;
     const bool separator = (nFlags & MF_SEPARATOR) != 0;
     menu->items.push_back({nFlags, separator ? 0u : static_cast<UINT>(nIDNewItem),
                            separator || lpszNewItem == nullptr ? "" : lpszNewItem});

@@ -4,8 +4,8 @@
 #include "Icons.h"
 #include "UiCalls.h"
 
-#include "framework/App.h"
 #include "framework/Api.h"
+#include "framework/App.h"
 #include "framework/backend/Hooks.h"
 #include "qtbackend/QtBackend.h"
 #include "res/Templates.h"
@@ -41,17 +41,14 @@ void CCmdTarget::BeginWaitCursor() {
 
 void CCmdTarget::EndWaitCursor() {
     CallOnUi([] {
-        if (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
+        if (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
     });
 }
 
 SHORT GetKeyState(int nVirtKey) {
     constexpr SHORT HELD = -0x8000; // the high bit of the 16-bit state
-    if (std::optional<bool> held = afx_hooks::KeyHeld(nVirtKey))
-        return *held ? HELD : 0;
-    if (nVirtKey != VK_SHIFT && nVirtKey != VK_LSHIFT && nVirtKey != VK_RSHIFT)
-        return 0;
+    if (std::optional<bool> held = afx_hooks::KeyHeld(nVirtKey)) return *held ? HELD : 0;
+    if (nVirtKey != VK_SHIFT && nVirtKey != VK_LSHIFT && nVirtKey != VK_RSHIFT) return 0;
     // Qt reports one Shift modifier and cannot tell the left key from the right: a held Shift
     // counts as held for both, which is all the program asks (either Shift key).
     return CallOnUi([] {
@@ -77,8 +74,7 @@ HICON LoadIcon(HINSTANCE, LPCSTR lpIconName) {
 BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
     auto* painter = reinterpret_cast<QPainter*>(hDC);
     const auto* icon = reinterpret_cast<const QIcon*>(hIcon);
-    if (painter == nullptr || icon == nullptr)
-        return FALSE;
+    if (painter == nullptr || icon == nullptr) return FALSE;
     painter->drawPixmap(x, y, icon->pixmap(SYSTEM_ICON_SIZE, SYSTEM_ICON_SIZE));
     return TRUE;
 }
@@ -89,11 +85,12 @@ CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) {
 }
 
 CPaintDC::~CPaintDC() {
-    if (m_hDC)
-        DialogOf(m_pWnd->m_hWnd)->EndPaintDC();
+    if (m_hDC) DialogOf(m_pWnd->m_hWnd)->EndPaintDC();
 }
 
-BOOL CPaintDC::DrawIcon(int x, int y, HICON hIcon) { return ::DrawIcon(m_hDC, x, y, hIcon); }
+BOOL CPaintDC::DrawIcon(int x, int y, HICON hIcon) {
+    return ::DrawIcon(m_hDC, x, y, hIcon);
+}
 
 BOOL CString::LoadString(UINT nID) {
     std::optional<std::string> replaced;
@@ -117,6 +114,10 @@ namespace {
 int g_module = 0;
 } // namespace
 
-HINSTANCE AfxGetInstanceHandle() { return reinterpret_cast<HINSTANCE>(&g_module); }
+HINSTANCE AfxGetInstanceHandle() {
+    return reinterpret_cast<HINSTANCE>(&g_module);
+}
 
-HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
+HINSTANCE AfxGetResourceHandle() {
+    return AfxGetInstanceHandle();
+}

@@ -19,7 +19,11 @@ struct SystemMenuData {
     std::vector<SystemMenuItem> items;
 };
 
-inline HMENU HmenuOf(SystemMenuData* data) { return reinterpret_cast<HMENU>(data); }
-inline SystemMenuData* MenuDataOf(HMENU hMenu) { return reinterpret_cast<SystemMenuData*>(hMenu); }
+inline HMENU HmenuOf(SystemMenuData* data) {
+    return reinterpret_cast<HMENU>(data);
+}
+inline SystemMenuData* MenuDataOf(HMENU hMenu) {
+    return reinterpret_cast<SystemMenuData*>(hMenu);
+}
 
 } // namespace qtbackend

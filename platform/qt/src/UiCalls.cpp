@@ -55,8 +55,7 @@ void DrainUiCalls() {
         std::shared_ptr<Call> call;
         {
             std::lock_guard<std::mutex> lock(g_lock);
-            if (g_queue.empty())
-                return;
+            if (g_queue.empty()) return;
             call = std::move(g_queue.front());
             g_queue.pop_front();
         }
@@ -73,14 +72,12 @@ void AfxWaitServingWindowCalls(DWORD dwMilliseconds) {
         Sleep(dwMilliseconds);
         return;
     }
-    const auto deadline =
-        std::chrono::steady_clock::now() +
-        std::chrono::microseconds(
-            static_cast<long long>(dwMilliseconds * 1000.0 * AfxGetTimeScale()));
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::microseconds(
+                              static_cast<long long>(dwMilliseconds * 1000.0 * AfxGetTimeScale()));
     for (;;) {
         DrainUiCalls();
         std::unique_lock<std::mutex> lock(g_lock);
-        if (!g_arrived.wait_until(lock, deadline, [] { return !g_queue.empty(); }))
-            return;
+        if (!g_arrived.wait_until(lock, deadline, [] { return !g_queue.empty(); })) return;
     }
 }

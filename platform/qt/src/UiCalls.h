@@ -19,8 +19,7 @@ void DrainUiCalls();
 
 template <class F> auto CallOnUi(F&& fn) -> decltype(fn()) {
     using R = decltype(fn());
-    if (OnUiThread())
-        return fn();
+    if (OnUiThread()) return fn();
     if constexpr (std::is_void_v<R>) {
         RunOnUiThread(fn);
     } else {

@@ -6,25 +6,20 @@
 
 #include "qtbackend/QtBackend.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 
 namespace qtbackend {
 
 QString TextOf(QWidget* widget) {
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        return edit->text();
-    if (auto* label = qobject_cast<QLabel*>(widget))
-        return label->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        return button->text();
-    if (auto* group = qobject_cast<QGroupBox*>(widget))
-        return group->title();
-    if (widget->isWindow())
-        return widget->windowTitle();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title();
+    if (widget->isWindow()) return widget->windowTitle();
     return QString();
 }
 
@@ -49,12 +44,10 @@ using namespace qtbackend;
 
 CWnd::~CWnd() {
     CallOnUi([this] {
-        if (m_hWnd == nullptr)
-            return;
+        if (m_hWnd == nullptr) return;
         // A member bound to a control goes before its dialog's window: unbind it.
         DialogWidget* dialog = DialogOf(m_hWnd);
-        if (dialog && HwndOf(dialog) != m_hWnd)
-            dialog->Detach(this);
+        if (dialog && HwndOf(dialog) != m_hWnd) dialog->Detach(this);
         m_hWnd = nullptr;
     });
 }
@@ -64,15 +57,13 @@ void CWnd::SetWindowText(LPCTSTR lpszString) {
 }
 
 CString CWnd::GetWindowText() const {
-    return CallOnUi([this] {
-        return m_hWnd ? CString(TextOf(WidgetOf(m_hWnd)).toStdString()) : CString();
-    });
+    return CallOnUi(
+        [this] { return m_hWnd ? CString(TextOf(WidgetOf(m_hWnd)).toStdString()) : CString(); });
 }
 
 BOOL CWnd::EnableWindow(BOOL bEnable) {
     return CallOnUi([this, bEnable]() -> BOOL {
-        if (m_hWnd == nullptr)
-            return FALSE;
+        if (m_hWnd == nullptr) return FALSE;
         QWidget* widget = WidgetOf(m_hWnd);
         const BOOL wasDisabled = widget->isEnabled() ? FALSE : TRUE;
         widget->setEnabled(bEnable != FALSE);
@@ -108,22 +99,18 @@ CWnd* CWnd::GetDlgItem(int nID) const {
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    return CallOnUi([=]() -> LRESULT {
-        return m_hWnd ? WindowProc(message, wParam, lParam) : 0;
-    });
+    return CallOnUi([=]() -> LRESULT { return m_hWnd ? WindowProc(message, wParam, lParam) : 0; });
 }
 
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return CallOnUi([=]() -> BOOL {
-        if (m_hWnd == nullptr)
-            return FALSE;
+        if (m_hWnd == nullptr) return FALSE;
         // The window, not this object, decides whether the message is still wanted.
         QPointer<QWidget> window(WidgetOf(m_hWnd));
         QMetaObject::invokeMethod(
             window,
             [this, window, message, wParam, lParam] {
-                if (window && m_hWnd == HwndOf(window))
-                    WindowProc(message, wParam, lParam);
+                if (window && m_hWnd == HwndOf(window)) WindowProc(message, wParam, lParam);
             },
             Qt::QueuedConnection);
         return TRUE;
@@ -139,8 +126,7 @@ CMenu* CWnd::GetSystemMenu(BOOL) const {
 
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
     return CallOnUi([this, nID, pParent]() -> BOOL {
-        if (m_hWnd != nullptr || pParent == nullptr || pParent->m_hWnd == nullptr)
-            return FALSE;
+        if (m_hWnd != nullptr || pParent == nullptr || pParent->m_hWnd == nullptr) return FALSE;
         DialogWidget* dialog = DialogOf(pParent->m_hWnd);
         QWidget* control = dialog ? dialog->Control(static_cast<int>(nID)) : nullptr;
         return control && dialog->Attach(control, this) ? TRUE : FALSE;

@@ -15,17 +15,20 @@ bool PumpUntil(const std::function<bool()>& pred, int guardMs) {
     QElapsedTimer guard;
     guard.start();
     while (!pred()) {
-        if (guard.elapsed() > guardMs)
-            return pred();
+        if (guard.elapsed() > guardMs) return pred();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
 
-void PumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void PumpEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
-QWidget* WidgetOf(const CWnd& wnd) { return qtbackend::WidgetOf(wnd.m_hWnd); }
+QWidget* WidgetOf(const CWnd& wnd) {
+    return qtbackend::WidgetOf(wnd.m_hWnd);
+}
 
 QWidget* ControlOf(const CWnd& dialog, int id) {
     CWnd* control = dialog.GetDlgItem(id);
@@ -34,15 +37,13 @@ QWidget* ControlOf(const CWnd& dialog, int id) {
 
 void PressKey(CDialog& dialog, EndBy key) {
     QWidget* window = WidgetOf(dialog);
-    if (window == nullptr)
-        return;
+    if (window == nullptr) return;
     QWidget* target = window->focusWidget() ? window->focusWidget() : window;
     QTest::keyClick(target, key == EndBy::Enter ? Qt::Key_Return : Qt::Key_Escape);
 }
 
 void CloseWindow(CDialog& dialog) {
-    if (QWidget* window = WidgetOf(dialog))
-        window->close();
+    if (QWidget* window = WidgetOf(dialog)) window->close();
 }
 
 struct MessageBoxRecorder::State {
@@ -59,7 +60,9 @@ MessageBoxRecorder::MessageBoxRecorder(int answer) : m_state(std::make_shared<St
     });
 }
 
-MessageBoxRecorder::~MessageBoxRecorder() { AfxTestSetMessageBoxHandler(nullptr); }
+MessageBoxRecorder::~MessageBoxRecorder() {
+    AfxTestSetMessageBoxHandler(nullptr);
+}
 
 std::vector<MessageBoxRecorder::Box> MessageBoxRecorder::Boxes() const {
     std::lock_guard<std::mutex> lock(m_state->lock);

@@ -19,16 +19,32 @@ public:
         ;
     // Loads a string of the string table; FALSE (and the string left empty) if there is none.
     BOOL LoadString(UINT nID);
-    BOOL IsEmpty() const { return m_text.empty() ? TRUE : FALSE; }
-    int GetLength() const { return static_cast<int>(m_text.size()); }
-    void Empty() { m_text.clear(); }
+    BOOL IsEmpty() const {
+        return m_text.empty() ? TRUE : FALSE;
+    }
+    int GetLength() const {
+        return static_cast<int>(m_text.size());
+    }
+    void Empty() {
+        m_text.clear();
+    }
 
-    operator const char*() const { return m_text.c_str(); } // NOLINT: as in the framework
-    const char* GetString() const { return m_text.c_str(); }
-    const std::string& str() const { return m_text; }
+    operator const char*() const {
+        return m_text.c_str();
+    } // NOLINT: as in the framework
+    const char* GetString() const {
+        return m_text.c_str();
+    }
+    const std::string& str() const {
+        return m_text;
+    }
 
-    bool operator==(const CString& other) const { return m_text == other.m_text; }
-    bool operator!=(const CString& other) const { return m_text != other.m_text; }
+    bool operator==(const CString& other) const {
+        return m_text == other.m_text;
+    }
+    bool operator!=(const CString& other) const {
+        return m_text != other.m_text;
+    }
 
 private:
     std::string m_text;

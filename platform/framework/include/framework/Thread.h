@@ -5,7 +5,6 @@
 
 #include "framework/Types.h"
 
-
 using AFX_THREADPROC = UINT (*)(LPVOID pParam);
 
 class CWinThread {
@@ -25,7 +24,8 @@ private:
 // Returns NULL when the thread cannot be started.
 CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
                            int nPriority = THREAD_PRIORITY_NORMAL, UINT nStackSize = 0,
-                           DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+                           DWORD dwCreateFlags = 0,
+                           LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
 
 // Waits until every thread started by AfxBeginThread has returned and been freed; the
 // framework calls it at exit, tests call it between cases. Not from a worker thread.

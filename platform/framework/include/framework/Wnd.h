@@ -77,8 +77,12 @@ class CButton : public CWnd {};
 
 class CProgressCtrl : public CWnd {
 public:
-    void SetRange(short nLower, short nUpper) { SendMessage(PBM_SETRANGE, 0, MAKELPARAM(nLower, nUpper)); }
-    int SetPos(int nPos) { return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(nPos), 0)); }
+    void SetRange(short nLower, short nUpper) {
+        SendMessage(PBM_SETRANGE, 0, MAKELPARAM(nLower, nUpper));
+    }
+    int SetPos(int nPos) {
+        return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(nPos), 0));
+    }
     int GetPos() { return static_cast<int>(SendMessage(PBM_GETPOS, 0, 0)); }
 };
 

@@ -14,8 +14,12 @@ class QWidget;
 namespace qtbackend {
 
 // A window handle of this backend is the address of its QWidget.
-inline QWidget* WidgetOf(HWND hWnd) { return reinterpret_cast<QWidget*>(hWnd); }
-inline HWND HwndOf(QWidget* widget) { return reinterpret_cast<HWND>(widget); }
+inline QWidget* WidgetOf(HWND hWnd) {
+    return reinterpret_cast<QWidget*>(hWnd);
+}
+inline HWND HwndOf(QWidget* widget) {
+    return reinterpret_cast<HWND>(widget);
+}
 
 // The dialog font of a template: the face it names, else the desktop's sans-serif, at its size.
 QFont DialogFont(const char* typeface, int pointSize);

@@ -66,10 +66,8 @@ public:
     ModelessDialog(const ModelessDialog&) = delete;
     ModelessDialog& operator=(const ModelessDialog&) = delete;
     ~ModelessDialog() {
-        if (m_dialog->m_hWnd && !m_dialog->HasEnded())
-            End(EndBy::Close);
-        if (m_dialog->m_hWnd)
-            m_dialog->DestroyWindow();
+        if (m_dialog->m_hWnd && !m_dialog->HasEnded()) End(EndBy::Close);
+        if (m_dialog->m_hWnd) m_dialog->DestroyWindow();
         m_dialog.reset();
         AfxJoinWorkerThreads();
     }
