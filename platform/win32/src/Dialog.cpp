@@ -20,7 +20,8 @@ thread_local const CDialog* t_pStartingModal = nullptr;
 void InitCommonControlsOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+        INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX),
+                                 ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
         ::InitCommonControlsEx(&icc);
     });
 }
@@ -33,37 +34,32 @@ LRESULT CALLBACK FrameworkWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM
         win32::DetachWindowTree(hWnd);
         return result;
     }
-    if (pWnd == nullptr)
-        return ::CallWindowProcA(pfnOld, hWnd, message, wParam, lParam);
+    if (pWnd == nullptr) return ::CallWindowProcA(pfnOld, hWnd, message, wParam, lParam);
     if (message == WM_AFX_MODAL_RUNNING) {
         // The dialog manager would show the window once the loop first idles; show it now so
         // the hook sees the dialog as the user does.
         ::ShowWindow(hWnd, SW_SHOW);
-        if (AfxModalHook hook = afx_hooks::ModalHook())
-            hook(*static_cast<CDialog*>(pWnd));
+        if (AfxModalHook hook = afx_hooks::ModalHook()) hook(*static_cast<CDialog*>(pWnd));
         return 0;
     }
     return pWnd->WindowProc(message, wParam, lParam);
 }
 
 INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_INITDIALOG)
-        return FALSE;
+    if (message != WM_INITDIALOG) return FALSE;
     auto* pDialog = reinterpret_cast<CDialog*>(lParam);
-    const auto pfnOld = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
-        hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FrameworkWndProc)));
+    const auto pfnOld = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FrameworkWndProc)));
     win32::AttachWindow(pDialog, hWnd, nullptr, pfnOld);
     if (t_pStartingModal == pDialog) {
         t_pStartingModal = nullptr;
-        if (afx_hooks::ModalHook())
-            ::PostMessageA(hWnd, WM_AFX_MODAL_RUNNING, 0, 0);
+        if (afx_hooks::ModalHook()) ::PostMessageA(hWnd, WM_AFX_MODAL_RUNNING, 0, 0);
     }
     return pDialog->WindowProc(WM_INITDIALOG, wParam, lParam);
 }
 
 HWND OwnerFor(const CDialog* pDialog, CWnd* pParent) {
-    if (pParent)
-        return pParent->GetSafeHwnd();
+    if (pParent) return pParent->GetSafeHwnd();
     CWinApp* pApp = AfxGetApp();
     if (pApp && pApp->m_pMainWnd && pApp->m_pMainWnd != pDialog)
         return pApp->m_pMainWnd->GetSafeHwnd();
@@ -74,8 +70,7 @@ HWND OwnerFor(const CDialog* pDialog, CWnd* pParent) {
 
 INT_PTR CDialog::DoModal() {
     const res::DialogTemplate* pTemplate = res::FindDialogTemplate(m_nIDTemplate);
-    if (pTemplate == nullptr)
-        return -1;
+    if (pTemplate == nullptr) return -1;
     const std::vector<std::uint8_t> bytes = win32::BuildDialogTemplate(*pTemplate);
     InitCommonControlsOnce();
     m_bEnded = false;
@@ -96,8 +91,7 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
     m_nIDTemplate = nIDTemplate;
     m_pParentWnd = pParentWnd;
     const res::DialogTemplate* pTemplate = res::FindDialogTemplate(nIDTemplate);
-    if (pTemplate == nullptr)
-        return FALSE;
+    if (pTemplate == nullptr) return FALSE;
     const std::vector<std::uint8_t> bytes = win32::BuildDialogTemplate(*pTemplate);
     InitCommonControlsOnce();
     m_bEnded = false;
@@ -111,8 +105,7 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
 void CDialog::EndDialog(int nResult) {
     m_bEnded = true;
     m_nEndResult = nResult;
-    if (m_hWnd == nullptr)
-        return;
+    if (m_hWnd == nullptr) return;
     if (m_pModalLoop)
         ::EndDialog(m_hWnd, nResult);
     else

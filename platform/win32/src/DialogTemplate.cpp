@@ -49,11 +49,10 @@ std::uint16_t ClassOrdinal(const char* className) {
     static const struct {
         const char* name;
         std::uint16_t ordinal;
-    } PREDEFINED[] = {{"BUTTON", 0x0080}, {"EDIT", 0x0081}, {"STATIC", 0x0082},
+    } PREDEFINED[] = {{"BUTTON", 0x0080},  {"EDIT", 0x0081},      {"STATIC", 0x0082},
                       {"LISTBOX", 0x0083}, {"SCROLLBAR", 0x0084}, {"COMBOBOX", 0x0085}};
     for (const auto& entry : PREDEFINED) {
-        if (std::strcmp(entry.name, className) == 0)
-            return entry.ordinal;
+        if (std::strcmp(entry.name, className) == 0) return entry.ordinal;
     }
     return 0;
 }

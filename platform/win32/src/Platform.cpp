@@ -16,15 +16,19 @@ BOOL CString::LoadString(UINT nID) {
     }
     // A string table entry holds at most 4,095 characters.
     std::vector<char> buffer(4096);
-    const int length = ::LoadStringA(AfxGetResourceHandle(), nID, buffer.data(),
-                                     static_cast<int>(buffer.size()));
+    const int length =
+        ::LoadStringA(AfxGetResourceHandle(), nID, buffer.data(), static_cast<int>(buffer.size()));
     m_text.assign(buffer.data(), static_cast<std::size_t>(length > 0 ? length : 0));
     return length > 0 ? TRUE : FALSE;
 }
 
-HINSTANCE AfxGetInstanceHandle() { return ::GetModuleHandleA(nullptr); }
+HINSTANCE AfxGetInstanceHandle() {
+    return ::GetModuleHandleA(nullptr);
+}
 
-HINSTANCE AfxGetResourceHandle() { return ::GetModuleHandleA(nullptr); }
+HINSTANCE AfxGetResourceHandle() {
+    return ::GetModuleHandleA(nullptr);
+}
 
 namespace {
 std::atomic<int> g_waitCursorCount{0};
@@ -34,8 +38,7 @@ HCURSOR g_hRestoreCursor = nullptr;
 // The wait cursor is set while the UI thread works without handling messages, so nothing sets
 // the cursor back in between; the count lets Begin/End pairs nest.
 void CCmdTarget::BeginWaitCursor() {
-    if (g_waitCursorCount++ == 0)
-        g_hRestoreCursor = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+    if (g_waitCursorCount++ == 0) g_hRestoreCursor = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
 }
 
 void CCmdTarget::EndWaitCursor() {
@@ -62,9 +65,10 @@ void AfxWaitServingWindowCalls(DWORD dwMilliseconds) {
     for (;;) {
         MSG msg;
         ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            return;
-        ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_SENDMESSAGE, 0);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return;
+        ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_SENDMESSAGE,
+                                      0);
     }
 }

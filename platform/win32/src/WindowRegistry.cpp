@@ -12,8 +12,8 @@ struct Entry {
     CWnd* pWnd = nullptr;
     HWND hParent = nullptr;
     WNDPROC pfnOldProc = nullptr;
-    std::unique_ptr<CWnd> owned;     // a wrapper made by ChildWindow
-    std::unique_ptr<CMenu> sysMenu;  // made by SystemMenuOf
+    std::unique_ptr<CWnd> owned;    // a wrapper made by ChildWindow
+    std::unique_ptr<CMenu> sysMenu; // made by SystemMenuOf
 };
 
 std::mutex g_lock;
@@ -60,8 +60,7 @@ CWnd* ChildWindow(HWND hWnd, HWND hParent) {
 CMenu* SystemMenuOf(HWND hWnd, HMENU hMenu) {
     std::lock_guard<std::mutex> lock(g_lock);
     Entry& entry = Table()[hWnd];
-    if (!entry.sysMenu)
-        entry.sysMenu = std::make_unique<CMenu>();
+    if (!entry.sysMenu) entry.sysMenu = std::make_unique<CMenu>();
     entry.sysMenu->m_hMenu = hMenu;
     return entry.sysMenu.get();
 }
@@ -74,8 +73,7 @@ void DetachWindowTree(HWND hWnd) {
         auto& table = Table();
         for (auto it = table.begin(); it != table.end();) {
             if (it->first == hWnd || it->second.hParent == hWnd) {
-                if (it->second.pWnd)
-                    it->second.pWnd->m_hWnd = nullptr;
+                if (it->second.pWnd) it->second.pWnd->m_hWnd = nullptr;
                 gone.push_back(std::move(it->second));
                 it = table.erase(it);
             } else {

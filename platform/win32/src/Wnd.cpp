@@ -7,28 +7,41 @@
 
 #include <vector>
 
-CWnd::~CWnd() { win32::ForgetObject(this); }
+CWnd::~CWnd() {
+    win32::ForgetObject(this);
+}
 
-void CWnd::SetWindowText(LPCTSTR lpszString) { ::SetWindowTextA(m_hWnd, lpszString); }
+void CWnd::SetWindowText(LPCTSTR lpszString) {
+    ::SetWindowTextA(m_hWnd, lpszString);
+}
 
 CString CWnd::GetWindowText() const {
     const int length = ::GetWindowTextLengthA(m_hWnd);
-    if (length <= 0)
-        return CString();
+    if (length <= 0) return CString();
     std::vector<char> text(static_cast<std::size_t>(length) + 1);
     const int copied = ::GetWindowTextA(m_hWnd, text.data(), length + 1);
     return CString(std::string(text.data(), static_cast<std::size_t>(copied > 0 ? copied : 0)));
 }
 
-BOOL CWnd::EnableWindow(BOOL bEnable) { return ::EnableWindow(m_hWnd, bEnable); }
+BOOL CWnd::EnableWindow(BOOL bEnable) {
+    return ::EnableWindow(m_hWnd, bEnable);
+}
 
-BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
+BOOL CWnd::IsWindowEnabled() const {
+    return ::IsWindowEnabled(m_hWnd);
+}
 
-BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+BOOL CWnd::IsWindowVisible() const {
+    return ::IsWindowVisible(m_hWnd);
+}
 
-BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
+BOOL CWnd::IsIconic() const {
+    return ::IsIconic(m_hWnd);
+}
 
-void CWnd::GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
+void CWnd::GetClientRect(LPRECT lpRect) const {
+    ::GetClientRect(m_hWnd, lpRect);
+}
 
 CWnd* CWnd::GetDlgItem(int nID) const {
     HWND hItem = ::GetDlgItem(m_hWnd, nID);
@@ -59,22 +72,18 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) const {
 }
 
 BOOL CWnd::DestroyWindow() {
-    if (m_hWnd == nullptr)
-        return FALSE;
+    if (m_hWnd == nullptr) return FALSE;
     HWND hWnd = m_hWnd;
     const BOOL destroyed = ::DestroyWindow(hWnd);
     // A window the framework did not attach gets no WM_NCDESTROY of ours; let go of it here.
-    if (destroyed)
-        m_hWnd = nullptr;
+    if (destroyed) m_hWnd = nullptr;
     return destroyed;
 }
 
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
-    if (pParent == nullptr)
-        return FALSE;
+    if (pParent == nullptr) return FALSE;
     HWND hItem = ::GetDlgItem(pParent->m_hWnd, static_cast<int>(nID));
-    if (hItem == nullptr)
-        return FALSE;
+    if (hItem == nullptr) return FALSE;
     // Controls keep their own window procedure: the dialog's end detaches them (DetachWindowTree).
     win32::AttachWindow(this, hItem, pParent->m_hWnd, nullptr);
     return TRUE;

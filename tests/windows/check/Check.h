@@ -28,8 +28,8 @@ inline void ExpectEqual(const std::string& actual, const std::string& expected, 
 } // namespace check
 
 #define CHECK(cond) check::Expect((cond), #cond, __FILE__, __LINE__)
-#define CHECK_EQ_TEXT(actual, expected)                                                        \
+#define CHECK_EQ_TEXT(actual, expected)                                                            \
     check::ExpectEqual((actual), (expected), #actual, __FILE__, __LINE__)
-#define CHECK_EQ_NUM(actual, expected)                                                         \
-    check::ExpectEqual(std::to_string(actual), std::to_string(expected), #actual, __FILE__,    \
+#define CHECK_EQ_NUM(actual, expected)                                                             \
+    check::ExpectEqual(std::to_string(actual), std::to_string(expected), #actual, __FILE__,        \
                        __LINE__)

@@ -10,8 +10,7 @@ namespace {
 void CheckSystemMenu(CProbeDlg& dialog) {
     CMenu* pMenu = dialog.GetSystemMenu(FALSE);
     CHECK(pMenu != nullptr);
-    if (pMenu == nullptr)
-        return;
+    if (pMenu == nullptr) return;
     CString about;
     CHECK(about.LoadString(IDS_ABOUT));
     CHECK_EQ_TEXT(about.str(), res::FindString(IDS_ABOUT));

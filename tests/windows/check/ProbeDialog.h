@@ -24,8 +24,7 @@ protected:
     }
     void OnSysCommand(UINT nID, LPARAM) {
         m_sysCommands.push_back(nID);
-        if ((nID & 0xFFF0) != IDM_ABOUT)
-            Default();
+        if ((nID & 0xFFF0) != IDM_ABOUT) Default();
     }
     void OnClose() {
         ++m_nCloseCalls;

@@ -25,8 +25,7 @@ void CheckVersionBlock(const char* exePath) {
     DWORD handle = 0;
     const DWORD size = ::GetFileVersionInfoSizeA(exePath, &handle);
     CHECK(size != 0);
-    if (size == 0)
-        return;
+    if (size == 0) return;
     std::vector<char> block(size);
     CHECK(::GetFileVersionInfoA(exePath, 0, size, block.data()));
 
@@ -74,8 +73,7 @@ constexpr WORD ANY_LANGUAGE = 0xFFFF;
 std::vector<BYTE> Resource(HMODULE hModule, LPCSTR type, LPCSTR name, WORD language) {
     HRSRC hInfo = language == ANY_LANGUAGE ? ::FindResourceA(hModule, name, type)
                                            : ::FindResourceExA(hModule, type, name, language);
-    if (hInfo == nullptr)
-        return {};
+    if (hInfo == nullptr) return {};
     const auto* p = static_cast<const BYTE*>(::LockResource(::LoadResource(hModule, hInfo)));
     return p ? std::vector<BYTE>(p, p + ::SizeofResource(hModule, hInfo)) : std::vector<BYTE>();
 }
@@ -91,20 +89,18 @@ struct GroupIconEntry {
 
 void CheckIconGroup(HMODULE hModule) {
     const WORD chinesePrc = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
-    const std::vector<BYTE> group =
-        Resource(hModule, MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */, MAKEINTRESOURCEA(IDI_MAIN), chinesePrc);
+    const std::vector<BYTE> group = Resource(hModule, MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */,
+                                             MAKEINTRESOURCEA(IDI_MAIN), chinesePrc);
     CHECK(group.size() >= 6);
-    if (group.size() < 6)
-        return;
+    if (group.size() < 6) return;
     const WORD count = static_cast<WORD>(group[4] | (group[5] << 8));
     const struct {
         BYTE size;
         WORD bitCount;
-    } EXPECTED[] = {{0, 32},  {48, 32}, {32, 32}, {16, 32}, {0, 32}, {48, 8},
+    } EXPECTED[] = {{0, 32}, {48, 32}, {32, 32}, {16, 32}, {0, 32}, {48, 8},
                     {32, 8}, {16, 8},  {48, 4},  {32, 4},  {16, 4}};
     CHECK_EQ_NUM(count, 11);
-    if (count != 11 || group.size() < 6 + 11 * sizeof(GroupIconEntry))
-        return;
+    if (count != 11 || group.size() < 6 + 11 * sizeof(GroupIconEntry)) return;
     std::vector<std::vector<BYTE>> images;
     for (int i = 0; i < 11; ++i) {
         GroupIconEntry e;
@@ -127,10 +123,11 @@ void CheckStringsAndManifest(HMODULE hModule) {
     char text[64] = {};
     CHECK_EQ_NUM(::LoadStringA(hModule, IDS_ABOUT, text, sizeof text), 7);
     CHECK_EQ_TEXT(std::string(text), "&About.");
-    const std::vector<BYTE> manifest =
-        Resource(hModule, MAKEINTRESOURCEA(24) /* RT_MANIFEST */, MAKEINTRESOURCEA(1), ANY_LANGUAGE);
+    const std::vector<BYTE> manifest = Resource(hModule, MAKEINTRESOURCEA(24) /* RT_MANIFEST */,
+                                                MAKEINTRESOURCEA(1), ANY_LANGUAGE);
     const std::string xml(manifest.begin(), manifest.end());
-    CHECK(xml.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"") != std::string::npos);
+    CHECK(xml.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"") !=
+          std::string::npos);
     CHECK(xml.find("<dpiAware") != std::string::npos);
 }
 
@@ -140,8 +137,7 @@ void CheckResources(const char* exePath) {
     CheckVersionBlock(exePath);
     HMODULE hModule = ::LoadLibraryExA(exePath, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     CHECK(hModule != nullptr);
-    if (hModule == nullptr)
-        return;
+    if (hModule == nullptr) return;
     CheckIconGroup(hModule);
     CheckStringsAndManifest(hModule);
     ::FreeLibrary(hModule);

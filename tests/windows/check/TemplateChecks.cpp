@@ -56,14 +56,12 @@ void CheckItem(HWND hDialog, HWND hItem, const res::DialogItem& item) {
 void CheckTemplate(UINT id) {
     const res::DialogTemplate* pTemplate = res::FindDialogTemplate(id);
     CHECK(pTemplate != nullptr);
-    if (pTemplate == nullptr)
-        return;
+    if (pTemplate == nullptr) return;
     CProbeDlg dialog(id);
     CHECK(dialog.Create(id));
     HWND hDialog = dialog.GetSafeHwnd();
     CHECK(hDialog != nullptr);
-    if (hDialog == nullptr)
-        return;
+    if (hDialog == nullptr) return;
     CHECK_EQ_TEXT(dialog.GetWindowText().str(), pTemplate->caption);
     const DWORD style = static_cast<DWORD>(::GetWindowLongA(hDialog, GWL_STYLE));
     const DWORD windowBits = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
@@ -73,9 +71,9 @@ void CheckTemplate(UINT id) {
     CHECK_EQ_NUM(exStyle & WS_EX_APPWINDOW, pTemplate->exStyle & WS_EX_APPWINDOW);
 
     std::size_t n = 0;
-    for (HWND hItem = ::GetWindow(hDialog, GW_CHILD); hItem; hItem = ::GetWindow(hItem, GW_HWNDNEXT)) {
-        if (n < pTemplate->itemCount)
-            CheckItem(hDialog, hItem, pTemplate->items[n]);
+    for (HWND hItem = ::GetWindow(hDialog, GW_CHILD); hItem;
+         hItem = ::GetWindow(hItem, GW_HWNDNEXT)) {
+        if (n < pTemplate->itemCount) CheckItem(hDialog, hItem, pTemplate->items[n]);
         ++n;
     }
     CHECK_EQ_NUM(n, pTemplate->itemCount);
