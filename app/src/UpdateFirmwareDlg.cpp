@@ -2,11 +2,9 @@
 #include "app/UpdateFirmwareDlg.h"
 
 #include "res/Resource.h"
+#include "update/Payload.h"
 
-namespace {
-// The version of the firmware built into the program, shown as the file version.
-constexpr DWORD BUILT_IN_VERSION = 0x0123;
-} // namespace
+#include <mutex>
 
 BEGIN_MESSAGE_MAP(CUpdateFirmwareDlg, CDialog)
 ON_WM_SYSCOMMAND()
@@ -59,11 +57,18 @@ BOOL CUpdateFirmwareDlg::OnInitDialog() {
     m_editDeviceName.SetWindowText("");
     m_editDeviceVersion.SetWindowText("");
 
-    m_nMajor = BUILT_IN_VERSION;
-    m_nMinor = static_cast<BYTE>(m_nMajor & 0xFF);
-    m_nMajor = m_nMajor >> 8;
-    m_strVersion.Format("V%X.%02X", static_cast<unsigned>(m_nMajor),
-                        static_cast<unsigned>(m_nMinor));
-    m_editFileVersion.SetWindowText(m_strVersion);
+    // The version scratch is the monitor's too once it runs: format under the device lock,
+    // which the monitor holds whenever it formats a device version, and show a copy.
+    CString strFileVersion;
+    {
+        std::lock_guard<std::mutex> lock(m_deviceLock);
+        m_nMajor = FILE_VERSION;
+        m_nMinor = static_cast<BYTE>(m_nMajor & 0xFF);
+        m_nMajor = m_nMajor >> 8;
+        m_strVersion.Format("V%X.%02X", static_cast<unsigned>(m_nMajor),
+                            static_cast<unsigned>(m_nMinor));
+        strFileVersion = m_strVersion;
+    }
+    m_editFileVersion.SetWindowText(strFileVersion);
     return TRUE;
 }

@@ -30,6 +30,12 @@ void BootLoader::Apply(const Faults& faults) {
     m_wrongChecksumBlock = faults.wrongChecksumBlock;
 }
 
+void BootLoader::PowerUp() {
+    m_dataPhase = false;
+    m_pendingBlock = -1;
+    m_packets = 0;
+}
+
 std::optional<BootLoader::Report> BootLoader::Receive(const std::uint8_t* data) {
     // After an erase the next 16 reports are the block's data, whatever they hold: the
     // updater's data packets carry no header, and their first bytes may look like one.

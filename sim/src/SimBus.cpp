@@ -76,6 +76,7 @@ void SimBus::Replug(InterfaceId id) {
     if (iface.plugged) return;
     iface.plugged = true;
     iface.counter.Reset();
+    if (iface.loader) iface.loader->PowerUp();
 }
 
 bool SimBus::IsPlugged(InterfaceId id) const {

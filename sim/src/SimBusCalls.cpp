@@ -169,6 +169,12 @@ BOOL SimBus::Read(HANDLE handle, BYTE* report, DWORD length, DWORD* read, DWORD 
             inbox.pop_front();
             if (read) *read = kReportLength;
             Log(Direction::Read, id, handle, TRUE, report);
+            Interface& answered = Find(id);
+            if (answered.counter.UnplugsAfterRead(answered.faults)) {
+                answered.plugged = false;
+                ++answered.generation;
+                m_changed.notify_all();
+            }
             return TRUE;
         }
         if (now >= deadline) break;

@@ -1,6 +1,5 @@
 // The "Update" button: hold the monitor off, find the device again and run the update.
 #include "app/UpdateFirmwareDlg.h"
-#include "hid/HidApi.h"
 #include "update/Payload.h"
 #include "update/UpdateTimings.h"
 
@@ -16,13 +15,9 @@ void CUpdateFirmwareDlg::OnUpdateClicked() {
     // flag under this lock, so none can begin now until the flag is cleared.
     { std::lock_guard<std::mutex> settle(m_deviceLock); }
 
-    // The walk stores its candidates over the handle the monitor opened; once it has ended,
-    // that handle is no longer anybody's and is closed.
-    HANDLE hHeld = m_hDevice;
+    // The walk replaces (and closes) the handle the monitor opened: the update works on a
+    // handle of its own walk.
     const int found = FindDevice();
-    if (hHeld != nullptr && hHeld != INVALID_HANDLE_VALUE && hHeld != m_hDevice)
-        CloseHandle(hHeld);
-
     if (found) UpdateFirmware(g_firmwareImage);
 
     m_bBusy = 0;

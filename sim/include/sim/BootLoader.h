@@ -62,6 +62,10 @@ public:
     // Identity and the checksum fault; the transport faults are the transport's business.
     void Apply(const Faults& faults);
 
+    // The device powered up again, as when it is plugged back in: an erase whose data was being
+    // collected is forgotten; the flash keeps what was programmed.
+    void PowerUp();
+
     // One output report's 64 data bytes; the answer when the report gets one.
     std::optional<Report> Receive(const std::uint8_t* data);
 

@@ -22,6 +22,9 @@ struct Faults {
     bool neverAnswer = false;
     // The device goes away once n reports have been taken; the next write fails. 0: never.
     unsigned unplugAfterReports = 0;
+    // The device goes away once n transfers, writes and reads counted together from 1, have
+    // been made: after a write before its answer is read, or after a read. 0: never.
+    unsigned unplugAfterTransfers = 0;
     // A checksum request that covers this block is answered with a wrong value; -1: none.
     int wrongChecksumBlock = -1;
 
@@ -46,6 +49,8 @@ public:
     WriteOutcome OnWrite(const Faults& faults);
     // Call once per read; true when this read is to fail.
     bool OnRead(const Faults& faults);
+    // After a read that succeeded: true when the device is to go away now.
+    bool UnplugsAfterRead(const Faults& faults) const;
     // Starts counting afresh, as after new faults were set.
     void Reset();
 
@@ -57,6 +62,7 @@ private:
     unsigned m_writes = 0;
     unsigned m_delivered = 0;
     unsigned m_reads = 0;
+    unsigned m_transfers = 0;
 };
 
 } // namespace sim
