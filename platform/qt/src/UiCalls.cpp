@@ -4,8 +4,10 @@
 #include "framework/Thread.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -26,7 +28,30 @@ std::condition_variable g_arrived;
 // Shared with the caller, so the promise outlives set_value however the threads interleave.
 std::deque<std::shared_ptr<Call>> g_queue;
 
+// Lives on the UI thread and drains the queue on any event it gets. The event only wakes the
+// UI thread: nothing of it is read here, since ThreadSanitizer cannot see how Qt hands it
+// over. The calls themselves travel through g_queue, under g_lock.
+class UiCallReceiver : public QObject {
+protected:
+    bool event(QEvent* event) override {
+        DrainUiCalls();
+        return QObject::event(event);
+    }
+};
+
+std::atomic<QObject*> g_receiver{nullptr};
+
+void DestroyReceiver() { delete g_receiver.exchange(nullptr); }
+
+// Runs on the UI thread as the application object is built.
+void CreateReceiver() {
+    g_receiver = new UiCallReceiver();
+    qAddPostRoutine(DestroyReceiver);
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(CreateReceiver)
 
 bool OnUiThread() {
     QCoreApplication* app = QCoreApplication::instance();
@@ -46,7 +71,8 @@ void RunOnUiThread(const std::function<void()>& fn) {
         g_queue.push_back(call);
     }
     g_arrived.notify_all();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &DrainUiCalls, Qt::QueuedConnection);
+    if (QObject* receiver = g_receiver.load())
+        QCoreApplication::postEvent(receiver, new QEvent(QEvent::User));
     done.wait();
 }
 
