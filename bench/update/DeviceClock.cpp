@@ -26,8 +26,12 @@ private:
 } // namespace
 
 namespace devclock {
-std::uint64_t InsideNs() { return g_insideNs; }
-unsigned Calls() { return g_calls; }
+std::uint64_t InsideNs() {
+    return g_insideNs;
+}
+unsigned Calls() {
+    return g_calls;
+}
 void Reset() {
     g_insideNs = 0;
     g_calls = 0;
@@ -41,13 +45,13 @@ BOOL __real__Z14HidWriteReportPvPKhjPj(HANDLE, const BYTE*, DWORD, DWORD*);
 BOOL __real__Z13HidReadReportPvPhjPjj(HANDLE, BYTE*, DWORD, DWORD*, DWORD);
 
 BOOL __wrap__Z14HidWriteReportPvPKhjPj(HANDLE device, const BYTE* report, DWORD length,
-                                        DWORD* written) {
+                                       DWORD* written) {
     Timed timed;
     return __real__Z14HidWriteReportPvPKhjPj(device, report, length, written);
 }
 
 BOOL __wrap__Z13HidReadReportPvPhjPjj(HANDLE device, BYTE* report, DWORD length, DWORD* read,
-                                       DWORD timeoutMs) {
+                                      DWORD timeoutMs) {
     Timed timed;
     return __real__Z13HidReadReportPvPhjPjj(device, report, length, read, timeoutMs);
 }

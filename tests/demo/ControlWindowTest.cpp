@@ -43,8 +43,8 @@ class ControlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         sim::SimBus::Instance().Reset();
-        control = std::make_unique<simdemo::ControlWindow>(g_firmwareImage, BLOCK_COUNT,
-                                                           BLOCK_SIZE);
+        control =
+            std::make_unique<simdemo::ControlWindow>(g_firmwareImage, BLOCK_COUNT, BLOCK_SIZE);
     }
 
     template <class T> T* Find(const char* name) {
@@ -59,9 +59,7 @@ protected:
         ASSERT_TRUE(PumpUntil([this] { return UpdateButton()->isEnabled(); }));
         control->WatchUpdateButton(UpdateButton());
     }
-    QPushButton* UpdateButton() {
-        return qobject_cast<QPushButton*>(ControlOf(*dlg, IDC_UPDATE));
-    }
+    QPushButton* UpdateButton() { return qobject_cast<QPushButton*>(ControlOf(*dlg, IDC_UPDATE)); }
     // Chooses the report to refuse: the step, its block and packet.
     void Choose(UpdateStep step, int block, int packet) {
         Find<QComboBox>("failStep")->setCurrentIndex(static_cast<int>(step));
@@ -134,10 +132,8 @@ TEST_F(ControlWindowTest, ClickedUpdateFailsAtTheChosenReport) {
         {UpdateStep::VersionRequest, 0, 0, 1, CMD_READ_VERSION, "Device version Read Error!"},
         {UpdateStep::Erase, 0, 0, 2, CMD_ROM_ERASE, "Device Rom Erase error!"},
         {UpdateStep::Program, 34, 0, 665, CMD_ROM_WRITE, "Device Rom Write error!"},
-        {UpdateStep::ChecksumRequest, 7, 0, 153, CMD_READ_CHECKSUM,
-         "Device Checksum Read error!"},
-        {UpdateStep::ClosingVersionRequest, 0, 0, 667, CMD_READ_VERSION,
-         "Firmware version error!"},
+        {UpdateStep::ChecksumRequest, 7, 0, 153, CMD_READ_CHECKSUM, "Device Checksum Read error!"},
+        {UpdateStep::ClosingVersionRequest, 0, 0, 667, CMD_READ_VERSION, "Firmware version error!"},
         // Last: the device then takes the next report as the rest of the block's data.
         {UpdateStep::DataPacket, 3, 15, 75, 0, "Device Rom Update error!"},
     };
@@ -171,8 +167,7 @@ TEST_F(ControlWindowTest, ClickedUpdateFailsAtTheChosenReport) {
             EXPECT_EQ(writes.back().bytes[6], static_cast<BYTE>(address >> 8));
         }
         if (c.step == UpdateStep::DataPacket) {
-            const BYTE* packet =
-                g_firmwareImage + BLOCK_SIZE * c.block + PACKET_SIZE * c.packet;
+            const BYTE* packet = g_firmwareImage + BLOCK_SIZE * c.block + PACKET_SIZE * c.packet;
             EXPECT_TRUE(std::equal(packet, packet + PACKET_SIZE, writes.back().bytes.begin() + 1));
         }
 

@@ -46,12 +46,12 @@ sim::Transfer Report(sim::Direction direction, BOOL ok, std::vector<BYTE> head) 
 
 TEST(TrafficTally, SortsWritesReadsKeepAlivesAndFailures) {
     TrafficTally tally;
-    tally.Add(Report(sim::Direction::Write, TRUE, {0, 0xA5, 0xE1, 0x5A, 0x1E}));   // version
-    tally.Add(Report(sim::Direction::Write, TRUE, {0, 0xA5, 0xE2, 0x5A, 0x1D}));   // keep-alive
-    tally.Add(Report(sim::Direction::Write, TRUE, {0, 0xA5, 0xE2, 0x5A, 0x1C}));   // data
-    tally.Add(Report(sim::Direction::Write, FALSE, {0, 0xA5, 0xE2, 0x5A, 0x1D}));  // refused
-    tally.Add(Report(sim::Direction::Read, TRUE, {0, 0xA5, 0xE1, 0x5A, 0x1E}));    // answer
-    tally.Add(Report(sim::Direction::Read, FALSE, {}));                            // ran out
+    tally.Add(Report(sim::Direction::Write, TRUE, {0, 0xA5, 0xE1, 0x5A, 0x1E}));  // version
+    tally.Add(Report(sim::Direction::Write, TRUE, {0, 0xA5, 0xE2, 0x5A, 0x1D}));  // keep-alive
+    tally.Add(Report(sim::Direction::Write, TRUE, {0, 0xA5, 0xE2, 0x5A, 0x1C}));  // data
+    tally.Add(Report(sim::Direction::Write, FALSE, {0, 0xA5, 0xE2, 0x5A, 0x1D})); // refused
+    tally.Add(Report(sim::Direction::Read, TRUE, {0, 0xA5, 0xE1, 0x5A, 0x1E}));   // answer
+    tally.Add(Report(sim::Direction::Read, FALSE, {}));                           // ran out
     EXPECT_EQ(tally.written, 2u);
     EXPECT_EQ(tally.keepAlives, 1u);
     EXPECT_EQ(tally.read, 1u);

@@ -191,10 +191,10 @@ void ControlWindow::SettingsChanged() {
     m_failBlock->setEnabled(StepHasBlock(step));
     m_failPacket->setEnabled(StepHasPacket(step));
     const unsigned report = FailReport();
-    m_failReport->setText(report == 0 ? QStringLiteral("in the next update")
-                                      : QStringLiteral("report %1 of %2 of the next update")
-                                            .arg(report)
-                                            .arg(UPDATE_REPORTS));
+    m_failReport->setText(
+        report == 0
+            ? QStringLiteral("in the next update")
+            : QStringLiteral("report %1 of %2 of the next update").arg(report).arg(UPDATE_REPORTS));
     if (m_device != 0) sim::SimBus::Instance().SetFaults(m_device, Settings());
 }
 
@@ -221,8 +221,7 @@ bool ControlWindow::IsPlugged() const {
 void ControlWindow::ShowPlugState() {
     const bool plugged = IsPlugged();
     m_plug->setText(plugged ? QStringLiteral("Unplug") : QStringLiteral("Plug in"));
-    m_plugState->setText(plugged ? QStringLiteral("plugged in")
-                                 : QStringLiteral("unplugged"));
+    m_plugState->setText(plugged ? QStringLiteral("plugged in") : QStringLiteral("unplugged"));
 }
 
 void ControlWindow::ArmForUpdate() {
@@ -269,8 +268,8 @@ void ControlWindow::Refresh() {
     if (m_device == 0) {
         m_flashState->setText(QStringLiteral("Flash: no device yet"));
     } else {
-        const auto flash = bus.ReadFlash(m_device, sim::BootLoader::kFlashBase,
-                                         m_blockCount * m_blockSize);
+        const auto flash =
+            bus.ReadFlash(m_device, sim::BootLoader::kFlashBase, m_blockCount * m_blockSize);
         const unsigned holding = BlocksHoldingImage(flash, m_image, m_blockCount, m_blockSize);
         m_flashState->setText(QStringLiteral("Flash: %1 of %2 blocks hold the release")
                                   .arg(holding)
