@@ -10,6 +10,13 @@ jobs="${TARVEX_JOBS:-2}"
 
 failed=0
 summaries=""
+
+# --- Windows: cross-build the i686 and x86_64 executables first; the normal build's tests check
+# their PE headers and start the x86_64 one under Wine (they are skipped if this build failed).
+echo "=== Windows builds ($root/build-windows)"
+if ! "$root/tools/build-windows.sh" "$root/build-windows"; then
+    echo "build failed: windows"; failed=1
+fi
 for config in normal asan tsan; do
     case "$config" in
         normal) options="-DTARVEX_WERROR=ON" ;;

@@ -6,11 +6,12 @@ set -eu
 # Build: compiler, CMake, Qt 6 Widgets, hidapi. Tests: GoogleTest, benchmarks, zlib (the
 # checksum reference), fonts. The kernel test's guest: qemu, busybox, cpio, kmod, zstd, xz,
 # fontconfig.
-# The Windows build: mingw-w64 and wine. Screenshots: Xvfb, xwd, ImageMagick, rsvg.
+# The Windows build: mingw-w64, python3 (icon group, PE check) and wine.
+# Screenshots: Xvfb, xwd, ImageMagick, rsvg; xdotool finds windows for the Windows smoke test.
 PACKAGES="cmake ninja-build g++ make pkg-config qt6-base-dev libgl-dev libhidapi-dev libudev-dev
 zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
 qemu-system-x86 busybox-static cpio kmod zstd xz-utils fontconfig
-g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
+g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python3 wine64
 xvfb x11-apps imagemagick librsvg2-bin xdotool"
 
 missing=""

@@ -19,7 +19,13 @@ constexpr DWORD TYPE_MASK = 0xF;
 
 QWidget* MakeButton(DialogWidget* dialog, const res::DialogItem& item) {
     const QString text = QString::fromLatin1(item.text);
-    if ((item.style & TYPE_MASK) == BS_GROUPBOX) return new QGroupBox(text, dialog);
+    if ((item.style & TYPE_MASK) == BS_GROUPBOX) {
+        auto* box = new QGroupBox(text, dialog);
+        // A group box is only a frame: clicks go through it to the controls it lies over (the
+        // "Update" button lies under the "Update Progress" box), as on Windows.
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return box;
+    }
     auto* button = new QPushButton(text, dialog);
     button->setDefault((item.style & TYPE_MASK) == BS_DEFPUSHBUTTON);
     const int id = item.id;
@@ -32,6 +38,8 @@ QWidget* MakeButton(DialogWidget* dialog, const res::DialogItem& item) {
 
 QWidget* MakeStatic(DialogWidget* dialog, const res::DialogItem& item) {
     auto* label = new QLabel(dialog);
+    // Static text and icons take no clicks; those go to whatever lies beneath.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     if ((item.style & TYPE_MASK) == SS_ICON) {
         // An icon control takes the size of the system's icon, whatever the template says.
         if (const QIcon* icon = IconFor(item.textOrdinal))

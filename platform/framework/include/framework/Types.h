@@ -7,8 +7,10 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <commctrl.h>
 #include <windows.h>
+
+// After windows.h, which it builds on (a block of its own so include sorting keeps the order).
+#include <commctrl.h>
 #else
 
 #include <cstdint>

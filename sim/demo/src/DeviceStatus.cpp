@@ -1,0 +1,62 @@
+#include "simdemo/DeviceStatus.h"
+
+#include "device/Protocol.h"
+
+#include <cstring>
+
+namespace simdemo {
+namespace {
+
+// Past this many entries the log is cleared after counting; the monitor's keep-alives alone
+// take half an hour to fill it that far.
+constexpr std::size_t LOG_CLEAR_AT = 10000;
+
+bool IsKeepAlive(const sim::Transfer& transfer) {
+    const BYTE* header = transfer.bytes.data() + 1;
+    const DWORD word = DWORD{header[0]} | (DWORD{header[1]} << 8) | (DWORD{header[2]} << 16) |
+                       (DWORD{header[3]} << 24);
+    return word == CommandHeader(CMD_KEEP_ALIVE);
+}
+
+} // namespace
+
+void TrafficTally::Add(const sim::Transfer& transfer) {
+    if (!transfer.ok)
+        ++failed;
+    else if (transfer.direction == sim::Direction::Read)
+        ++read;
+    else if (IsKeepAlive(transfer))
+        ++keepAlives;
+    else
+        ++written;
+}
+
+unsigned BlocksHoldingImage(const std::vector<std::uint8_t>& flash, const std::uint8_t* image,
+                            unsigned blockCount, std::size_t blockSize) {
+    unsigned matching = 0;
+    for (unsigned n = 0; n < blockCount && (n + 1) * blockSize <= flash.size(); ++n) {
+        if (std::memcmp(flash.data() + n * blockSize, image + n * blockSize, blockSize) == 0)
+            ++matching;
+    }
+    return matching;
+}
+
+void TrafficWatch::Poll(sim::SimBus& bus) {
+    const std::vector<sim::Transfer> log = bus.Traffic();
+    // A shorter log than before means somebody else cleared it: count it from its start.
+    if (log.size() < m_seen) m_seen = 0;
+    for (std::size_t i = m_seen; i < log.size(); ++i)
+        m_tally.Add(log[i]);
+    m_seen = log.size();
+    if (m_seen >= LOG_CLEAR_AT) {
+        bus.ClearTraffic();
+        m_seen = 0;
+    }
+}
+
+void TrafficWatch::Reset(sim::SimBus& bus) {
+    Poll(bus);
+    m_tally = TrafficTally{};
+}
+
+} // namespace simdemo

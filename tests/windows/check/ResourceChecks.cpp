@@ -1,0 +1,144 @@
+// The resources of the built executable, read from its file: the version block with its exact
+// strings, the icon group with its eleven images, the string table and the manifest.
+#include "Check.h"
+#include "framework/Types.h"
+#include "res/Resource.h"
+
+#include <winver.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string VersionString(const std::vector<char>& block, const char* name) {
+    const std::string path = std::string("\\StringFileInfo\\040904b0\\") + name;
+    LPVOID value = nullptr;
+    UINT length = 0;
+    if (!::VerQueryValueA(block.data(), path.c_str(), &value, &length) || length == 0)
+        return "<missing>";
+    return static_cast<const char*>(value);
+}
+
+void CheckVersionBlock(const char* exePath) {
+    DWORD handle = 0;
+    const DWORD size = ::GetFileVersionInfoSizeA(exePath, &handle);
+    CHECK(size != 0);
+    if (size == 0) return;
+    std::vector<char> block(size);
+    CHECK(::GetFileVersionInfoA(exePath, 0, size, block.data()));
+
+    VS_FIXEDFILEINFO* pFixed = nullptr;
+    UINT length = 0;
+    CHECK(::VerQueryValueA(block.data(), "\\", reinterpret_cast<LPVOID*>(&pFixed), &length));
+    if (pFixed) {
+        CHECK_EQ_NUM(pFixed->dwFileVersionMS, 0x00000001ul);
+        CHECK_EQ_NUM(pFixed->dwFileVersionLS, 0x00020003ul);
+        CHECK_EQ_NUM(pFixed->dwProductVersionMS, 0x00000001ul);
+        CHECK_EQ_NUM(pFixed->dwProductVersionLS, 0x00020003ul);
+        CHECK_EQ_NUM(pFixed->dwFileFlagsMask, 0x3Ful);
+        CHECK_EQ_NUM(pFixed->dwFileFlags, 0ul);
+        CHECK_EQ_NUM(pFixed->dwFileOS, static_cast<unsigned long>(VOS__WINDOWS32));
+        CHECK_EQ_NUM(pFixed->dwFileType, static_cast<unsigned long>(VFT_APP));
+        CHECK_EQ_NUM(pFixed->dwFileSubtype, 0ul);
+        CHECK_EQ_NUM(pFixed->dwFileDateMS | pFixed->dwFileDateLS, 0ul);
+    }
+    const struct {
+        const char* name;
+        const char* value;
+    } STRINGS[] = {
+        {"FileDescription", "Brenlo Tarvex Updater for Quindle MFC Application"},
+        {"FileVersion", "0.1.2.3"},
+        {"InternalName", "Brenlo Tarvex Updater for Quindle V1.23"},
+        {"ProductName", "Brenlo Tarvex Updater for Quindle Application"},
+        {"ProductVersion", "0.1.2.3"},
+    };
+    for (const auto& s : STRINGS)
+        CHECK_EQ_TEXT(VersionString(block, s.name), s.value);
+
+    WORD* pTranslation = nullptr;
+    CHECK(::VerQueryValueA(block.data(), "\\VarFileInfo\\Translation",
+                           reinterpret_cast<LPVOID*>(&pTranslation), &length));
+    CHECK_EQ_NUM(length, 4u);
+    if (pTranslation && length >= 4) {
+        CHECK_EQ_NUM(pTranslation[0], 0x0409);
+        CHECK_EQ_NUM(pTranslation[1], 1200);
+    }
+}
+
+constexpr WORD ANY_LANGUAGE = 0xFFFF;
+
+// One raw resource of the module, or an empty vector.
+std::vector<BYTE> Resource(HMODULE hModule, LPCSTR type, LPCSTR name, WORD language) {
+    HRSRC hInfo = language == ANY_LANGUAGE ? ::FindResourceA(hModule, name, type)
+                                           : ::FindResourceExA(hModule, type, name, language);
+    if (hInfo == nullptr) return {};
+    const auto* p = static_cast<const BYTE*>(::LockResource(::LoadResource(hModule, hInfo)));
+    return p ? std::vector<BYTE>(p, p + ::SizeofResource(hModule, hInfo)) : std::vector<BYTE>();
+}
+
+#pragma pack(push, 2)
+struct GroupIconEntry {
+    BYTE width, height, colorCount, reserved;
+    WORD planes, bitCount;
+    DWORD bytesInRes;
+    WORD id;
+};
+#pragma pack(pop)
+
+void CheckIconGroup(HMODULE hModule) {
+    const WORD chinesePrc = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
+    const std::vector<BYTE> group = Resource(hModule, MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */,
+                                             MAKEINTRESOURCEA(IDI_MAIN), chinesePrc);
+    CHECK(group.size() >= 6);
+    if (group.size() < 6) return;
+    const WORD count = static_cast<WORD>(group[4] | (group[5] << 8));
+    const struct {
+        BYTE size;
+        WORD bitCount;
+    } EXPECTED[] = {{0, 32}, {48, 32}, {32, 32}, {16, 32}, {0, 32}, {48, 8},
+                    {32, 8}, {16, 8},  {48, 4},  {32, 4},  {16, 4}};
+    CHECK_EQ_NUM(count, 11);
+    if (count != 11 || group.size() < 6 + 11 * sizeof(GroupIconEntry)) return;
+    std::vector<std::vector<BYTE>> images;
+    for (int i = 0; i < 11; ++i) {
+        GroupIconEntry e;
+        std::memcpy(&e, group.data() + 6 + i * sizeof e, sizeof e);
+        CHECK_EQ_NUM(e.width, EXPECTED[i].size);
+        CHECK_EQ_NUM(e.height, EXPECTED[i].size);
+        CHECK_EQ_NUM(e.bitCount, EXPECTED[i].bitCount);
+        CHECK_EQ_NUM(e.colorCount, EXPECTED[i].bitCount == 4 ? 16 : 0);
+        images.push_back(Resource(hModule, MAKEINTRESOURCEA(3) /* RT_ICON */,
+                                  MAKEINTRESOURCEA(e.id), chinesePrc));
+        CHECK_EQ_NUM(images.back().size(), e.bytesInRes);
+    }
+    static const BYTE PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    CHECK(images[0].size() > 8 && std::memcmp(images[0].data(), PNG_SIGNATURE, 8) == 0);
+    CHECK(images[4] == images[0]);
+    CHECK(images[1].size() > 8 && std::memcmp(images[1].data(), PNG_SIGNATURE, 8) != 0);
+}
+
+void CheckStringsAndManifest(HMODULE hModule) {
+    char text[64] = {};
+    CHECK_EQ_NUM(::LoadStringA(hModule, IDS_ABOUT, text, sizeof text), 7);
+    CHECK_EQ_TEXT(std::string(text), "&About.");
+    const std::vector<BYTE> manifest = Resource(hModule, MAKEINTRESOURCEA(24) /* RT_MANIFEST */,
+                                                MAKEINTRESOURCEA(1), ANY_LANGUAGE);
+    const std::string xml(manifest.begin(), manifest.end());
+    CHECK(xml.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"") !=
+          std::string::npos);
+    CHECK(xml.find("<dpiAware") != std::string::npos);
+}
+
+} // namespace
+
+void CheckResources(const char* exePath) {
+    CheckVersionBlock(exePath);
+    HMODULE hModule = ::LoadLibraryExA(exePath, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    CHECK(hModule != nullptr);
+    if (hModule == nullptr) return;
+    CheckIconGroup(hModule);
+    CheckStringsAndManifest(hModule);
+    ::FreeLibrary(hModule);
+}

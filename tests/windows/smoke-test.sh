@@ -1,0 +1,71 @@
+#!/bin/bash
+# Starts the x86_64 executable under Wine on a private X server: its window must appear with its
+# caption and controls in their starting state (no device attached: empty device fields, Update
+# disabled, the built-in version shown), then its close command must end the process cleanly,
+# which it does only after the monitor thread has stopped and been joined.
+# usage: smoke-test.sh WINDOWS_BUILD_DIR SCREENSHOT.png
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine-session.sh"
+build=$1
+shot=$2
+wine_session_start "$build"
+exe="$build/app/tarvex-updater.exe"
+probe="$build/tests/windows/tarvex-win32-probe.exe"
+for f in "$exe" "$probe"; do
+    [ -f "$f" ] || { echo "$f is missing from the Windows build"; exit 1; }
+done
+caption="Brenlo Tarvex Updater for Quindle Boot"
+fail() { echo "FAILED: $*"; exit 1; }
+
+"$WINE" "$exe" &
+app=$!
+
+# The first start in a fresh prefix is slow; the bound only keeps a broken run from hanging.
+xid=""
+for _ in $(seq 1 240); do
+    xid=$(xdotool search --name "^${caption}\$" 2>/dev/null | head -n1 || true)
+    [ -z "$xid" ] || break
+    kill -0 "$app" 2>/dev/null || fail "the program ended without showing its window"
+    sleep 0.5
+done
+[ -n "$xid" ] || fail "no window with the caption \"$caption\""
+echo "window $xid: \"$(xdotool getwindowname "$xid")\""
+
+listing=$("$WINE" "$probe" list "$caption" | tr -d '\r')
+echo "$listing"
+expected=(
+    "window|visible|enabled"
+    "Button|1000|Update|visible|disabled"
+    "Button|-1|Device Information:|visible|enabled"
+    "Button|-1|File Information:|visible|enabled"
+    "Static|-1|Device Version:|visible|enabled"
+    "Edit|1008||visible|enabled"
+    "Static|-1|File Version:|visible|enabled"
+    "Edit|1010|V1.23|visible|enabled"
+    "Static|-1|Device:|visible|enabled"
+    "Edit|1014||visible|enabled"
+    "Button|-1|Update Progress|visible|enabled"
+    "msctls_progress32|1017||visible|enabled"
+)
+[ "$listing" = "$(printf '%s\n' "${expected[@]}")" ] || fail "the window's controls differ from:
+$(printf '%s\n' "${expected[@]}")"
+
+mkdir -p "$(dirname "$shot")"
+import -window "$xid" "$shot"
+echo "screenshot: $shot"
+
+"$WINE" "$probe" close "$caption" || fail "could not give the window its close command"
+for _ in $(seq 1 120); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.5
+done
+if kill -0 "$app" 2>/dev/null; then
+    kill "$app"
+    fail "the program did not end after its close command"
+fi
+status=0
+wait "$app" || status=$?
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+[ -z "$(xdotool search --name "^${caption}\$" 2>/dev/null || true)" ] || fail "the window stayed"
+echo "closed: the process ended with status 0"

@@ -1,0 +1,58 @@
+# Sourced by the Wine tests: a private X server (Xvfb) and a Wine prefix inside the Windows
+# build directory, both taken down when the test ends. Exits with 77 (skipped) where Wine or
+# Xvfb is not installed, or the Windows build has not been made.
+#   wine_session_start BUILD_DIR   then   "$WINE" program.exe args...
+#   windows_path UNIX_PATH         the same file as a path for Windows programs (drive Z:)
+
+wine_session_start() {
+    local build_dir=$1
+    WINE=$(command -v wine64 || true)
+    [ -n "$WINE" ] || [ ! -x /usr/lib/wine/wine64 ] || WINE=/usr/lib/wine/wine64
+    WINESERVER=$(command -v wineserver || true)
+    [ -n "$WINESERVER" ] || [ ! -x /usr/lib/wine/wineserver64 ] || WINESERVER=/usr/lib/wine/wineserver64
+    if [ -z "$WINE" ] || [ -z "$WINESERVER" ] || ! command -v Xvfb >/dev/null; then
+        echo "wine64 or Xvfb is not installed; skipped"
+        exit 77
+    fi
+    if [ ! -d "$build_dir" ]; then
+        echo "$build_dir is not built (tools/build-windows.sh builds it); skipped"
+        exit 77
+    fi
+    export WINEPREFIX="$build_dir/wine-prefix" WINEDEBUG=-all WINEARCH=win64
+    # No Mono or Gecko installer prompts when the prefix is made.
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+
+    local fd_file
+    fd_file=$(mktemp)
+    Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$fd_file" 2>/dev/null &
+    XVFB_PID=$!
+    trap wine_session_stop EXIT
+    local tries=0
+    while [ ! -s "$fd_file" ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tries + 1)); done
+    export DISPLAY=":$(head -n1 "$fd_file")"
+    rm -f "$fd_file"
+    [ "$DISPLAY" != ":" ] || { echo "Xvfb did not start"; exit 1; }
+
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "creating the Wine prefix $WINEPREFIX"
+        "$WINE" wineboot --init >/dev/null 2>&1
+        "$WINESERVER" -w
+    fi
+    # The caption buttons are glyphs of the Marlett font, which this Wine does not put in the
+    # prefix by itself.
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    if [ ! -f "$fonts/marlett.ttf" ] && [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+        mkdir -p "$fonts" && cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+    fi
+    # Without a window manager on the X server, Wine draws the windows' frames and captions.
+    "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+}
+
+wine_session_stop() {
+    [ -z "${WINESERVER:-}" ] || "$WINESERVER" -k >/dev/null 2>&1 || true
+    [ -z "${XVFB_PID:-}" ] || kill "$XVFB_PID" 2>/dev/null || true
+}
+
+windows_path() {
+    printf 'Z:%s' "$(printf '%s' "$1" | sed 's|/|\\|g')"
+}
