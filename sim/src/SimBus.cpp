@@ -15,10 +15,10 @@ constexpr std::size_t kTrafficLimit = 100000;
 } // namespace
 
 InterfaceSpec DeviceSpec() {
-    InterfaceSpec spec;
-    spec.vendorId = 0x0483;
-    spec.productId = 0xDF66;
-    return spec;
+    InterfaceSpec kind;
+    kind.vendorId = 0x0483;
+    kind.productId = 0xDF66;
+    return kind;
 }
 
 SimBus& SimBus::Instance() {
@@ -38,24 +38,24 @@ void SimBus::Reset() {
     m_changed.notify_all();
 }
 
-InterfaceId SimBus::Plug(const InterfaceSpec& spec) {
-    return Add(spec, nullptr);
+InterfaceId SimBus::Plug(const InterfaceSpec& kind) {
+    return Add(kind, nullptr);
 }
 
-InterfaceId SimBus::PlugDevice(const Faults& faults, const InterfaceSpec& spec) {
+InterfaceId SimBus::PlugDevice(const Faults& faults, const InterfaceSpec& kind) {
     auto loader = std::make_unique<BootLoader>();
     loader->Apply(faults);
-    const InterfaceId id = Add(spec, std::move(loader));
+    const InterfaceId id = Add(kind, std::move(loader));
     std::lock_guard<std::mutex> lock(m_mutex);
     Find(id).faults = faults;
     return id;
 }
 
-InterfaceId SimBus::Add(const InterfaceSpec& spec, std::unique_ptr<BootLoader> loader) {
+InterfaceId SimBus::Add(const InterfaceSpec& kind, std::unique_ptr<BootLoader> loader) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const InterfaceId id = m_nextId++;
     Interface& iface = m_interfaces[id];
-    iface.spec = spec;
+    iface.kind = kind;
     iface.path = "sim:hid/" + std::to_string(id);
     m_paths.emplace(iface.path, id);
     iface.loader = std::move(loader);

@@ -49,8 +49,8 @@ BOOL SimBus::DetailOf(HDEVINFO set, InterfaceId id, bool filling, std::string* p
     Interface& iface = Find(id);
     if (filling) ++iface.detailFills;
     *path = iface.path;
-    *reportsSize = iface.spec.reportsDetailSize;
-    *fails = iface.spec.detailFails;
+    *reportsSize = iface.kind.reportsDetailSize;
+    *fails = iface.kind.detailFails;
     return TRUE;
 }
 
@@ -61,7 +61,7 @@ HANDLE SimBus::Open(const char* path) {
     const InterfaceId id = found->second;
     Interface& iface = Find(id);
     ++iface.openAttempts;
-    if (!iface.plugged || !iface.spec.opens) return INVALID_HANDLE_VALUE;
+    if (!iface.plugged || !iface.kind.opens) return INVALID_HANDLE_VALUE;
     ++iface.opens;
     auto handle = reinterpret_cast<HANDLE>(m_nextHandle++ << 4);
     m_handles.emplace(handle, Handle{id, iface.generation, {}});
@@ -84,9 +84,9 @@ BOOL SimBus::Attributes(HANDLE handle, WORD* vendorId, WORD* productId) {
     auto it = m_handles.find(handle);
     if (it == m_handles.end()) return FALSE;
     const Interface* iface = LiveInterface(it->second);
-    if (!iface || !iface->spec.attributesReadable) return FALSE;
-    *vendorId = iface->spec.vendorId;
-    *productId = iface->spec.productId;
+    if (!iface || !iface->kind.attributesReadable) return FALSE;
+    *vendorId = iface->kind.vendorId;
+    *productId = iface->kind.productId;
     return TRUE;
 }
 

@@ -31,26 +31,26 @@ TEST_F(OpenHidInterfaceTest, Results) {
     enum class Expect { Null, Invalid, Open };
     struct Case {
         const char* name;
-        sim::InterfaceSpec spec;
+        sim::InterfaceSpec kind;
         Expect expect;
     };
-    auto spec = [](auto set) {
+    auto kind = [](auto set) {
         sim::InterfaceSpec s{0x1234, 0x5678};
         set(s);
         return s;
     };
     const Case cases[] = {
-        {"opens", spec([](sim::InterfaceSpec&) {}), Expect::Open},
-        {"cannot be opened", spec([](sim::InterfaceSpec& s) { s.opens = false; }), Expect::Invalid},
-        {"detail fails", spec([](sim::InterfaceSpec& s) { s.detailFails = true; }), Expect::Null},
+        {"opens", kind([](sim::InterfaceSpec&) {}), Expect::Open},
+        {"cannot be opened", kind([](sim::InterfaceSpec& s) { s.opens = false; }), Expect::Invalid},
+        {"detail fails", kind([](sim::InterfaceSpec& s) { s.detailFails = true; }), Expect::Null},
         // A size query that reports no size ends the listing before any record is filled.
-        {"no record size", spec([](sim::InterfaceSpec& s) { s.reportsDetailSize = false; }),
+        {"no record size", kind([](sim::InterfaceSpec& s) { s.reportsDetailSize = false; }),
          Expect::Null},
     };
     for (const Case& c : cases) {
         SimBus& bus = SimBus::Instance();
         bus.Reset();
-        const auto id = bus.Plug(c.spec);
+        const auto id = bus.Plug(c.kind);
         HANDLE h = OpenHidInterface(&m_hid, 0);
         switch (c.expect) {
         case Expect::Null:
@@ -66,7 +66,7 @@ TEST_F(OpenHidInterfaceTest, Results) {
             EXPECT_TRUE(CloseHandle(h)) << c.name;
             break;
         }
-        EXPECT_EQ(bus.DetailFills(id), c.spec.reportsDetailSize ? 1u : 0u) << c.name;
+        EXPECT_EQ(bus.DetailFills(id), c.kind.reportsDetailSize ? 1u : 0u) << c.name;
         EXPECT_EQ(bus.OpenHandles(), 0u) << c.name;
         EXPECT_EQ(bus.LiveInfoSets(), 0u) << c.name;
     }

@@ -19,18 +19,18 @@ InterfaceSpec Other(std::uint16_t vendor, std::uint16_t product) {
     return {vendor, product};
 }
 
-InterfaceSpec Unopenable(InterfaceSpec spec) {
-    spec.opens = false;
-    return spec;
+InterfaceSpec Unopenable(InterfaceSpec kind) {
+    kind.opens = false;
+    return kind;
 }
 
-InterfaceSpec Mute(InterfaceSpec spec) {
-    spec.attributesReadable = false;
-    return spec;
+InterfaceSpec Mute(InterfaceSpec kind) {
+    kind.attributesReadable = false;
+    return kind;
 }
 
 struct Slot {
-    InterfaceSpec spec;
+    InterfaceSpec kind;
     bool device; // carries the boot loader
     // What the walk does with it: opens it (attempt), closes it, leaves it open.
     unsigned attempts;
@@ -55,7 +55,7 @@ TEST_P(WalkTest, Walk) {
     SimBus& bus = SimBus::Instance();
     std::vector<InterfaceId> ids;
     for (const Slot& slot : c.slots)
-        ids.push_back(slot.device ? bus.PlugDevice({}, slot.spec) : bus.Plug(slot.spec));
+        ids.push_back(slot.device ? bus.PlugDevice({}, slot.kind) : bus.Plug(slot.kind));
 
     std::atomic<HANDLE> hDevice{nullptr};
     EXPECT_EQ(WalkForDevice(hDevice), c.result);

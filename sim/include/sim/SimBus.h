@@ -68,10 +68,10 @@ public:
     // Removes every interface and handle and clears the log and the counters.
     void Reset();
 
-    InterfaceId Plug(const InterfaceSpec& spec);
-    // An interface with a boot loader behind it; spec gives its ids and open behaviour.
+    InterfaceId Plug(const InterfaceSpec& kind);
+    // An interface with a boot loader behind it; kind gives its ids and open behaviour.
     InterfaceId PlugDevice(const Faults& faults = Faults{},
-                           const InterfaceSpec& spec = DeviceSpec());
+                           const InterfaceSpec& kind = DeviceSpec());
     // Handles to it go dead; its boot loader and flash stay for inspection and a replug.
     void Unplug(InterfaceId id);
     // Back in its place in the listing, with its flash; fault counts start afresh.
@@ -123,7 +123,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     struct Interface {
-        InterfaceSpec spec;
+        InterfaceSpec kind;
         std::string path;
         bool plugged = true;
         unsigned generation = 0;
@@ -146,7 +146,7 @@ private:
     };
 
     SimBus() = default;
-    InterfaceId Add(const InterfaceSpec& spec, std::unique_ptr<BootLoader> loader);
+    InterfaceId Add(const InterfaceSpec& kind, std::unique_ptr<BootLoader> loader);
     Interface& Find(InterfaceId id);
     const Interface& Find(InterfaceId id) const;
     // The interface behind a live handle, or nullptr when the handle is closed or went dead.
