@@ -1,20 +1,4 @@
-# Cross build for Windows (x86_64) with mingw-w64. The posix threading flavour of the compiler is
-# used: the framework's worker threads and the dialog's lock are std::thread and std::mutex,
-# which the win32 flavour of this GCC does not provide.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross build for Windows (x86_64) with mingw-w64.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(_triplet x86_64-w64-mingw32)
-find_program(CMAKE_C_COMPILER NAMES ${_triplet}-gcc-posix ${_triplet}-gcc REQUIRED)
-find_program(CMAKE_CXX_COMPILER NAMES ${_triplet}-g++-posix ${_triplet}-g++ REQUIRED)
-find_program(CMAKE_RC_COMPILER NAMES ${_triplet}-windres REQUIRED)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${_triplet})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Everything linked in statically (C and C++ runtimes, winpthreads), so the .exe runs on a
-# plain Windows with no DLL beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+include(${CMAKE_CURRENT_LIST_DIR}/MingwToolchain.cmake)

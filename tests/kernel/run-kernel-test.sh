@@ -152,9 +152,20 @@ say "initramfs $(($(stat -c %s "$WORK/initramfs.cpio") / 1024 / 1024)) MB"
 # ---- boot ------------------------------------------------------------------------------------
 LOG="$WORK/serial.log"
 say "booting under qemu (software emulation)"
-rc=0
-timeout 600 "$QEMU" -accel tcg -smp 2 -m 1024 -kernel "$CACHE/vmlinuz" -initrd "$WORK/initramfs.cpio" \
-    -append 'console=ttyS0 quiet panic=-1' -nic none -nographic -no-reboot </dev/null >"$LOG" 2>&1 || rc=$?
+# no_timer_check: under software emulation on a loaded host the kernel's IO-APIC timer check can
+# fail and panic the guest before our init runs; the check tells nothing about the HID stack.
+boot() {
+    rc=0
+    timeout 600 "$QEMU" -accel tcg -smp 2 -m 1024 -kernel "$CACHE/vmlinuz" -initrd "$WORK/initramfs.cpio" \
+        -append 'console=ttyS0 quiet panic=-1 no_timer_check' -nic none -nographic -no-reboot \
+        </dev/null >"$LOG" 2>&1 || rc=$?
+}
+boot
+# A guest that panicked while booting, before printing any result, is booted once more.
+if ! grep -q 'KERNEL-E2E RESULT:' "$LOG" && grep -q 'Kernel panic' "$LOG"; then
+    say "the guest kernel panicked while booting; booting once more"
+    boot
+fi
 # The serial log without the firmware's screen control sequences.
 tr -d '\r' <"$LOG" | sed -E 's/\x1b\[[0-9;?]*[a-zA-Z]//g; s/\x1bc//g' | grep -vE '^\s*$' |
     sed 's/^/  guest| /'
