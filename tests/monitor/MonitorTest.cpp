@@ -13,10 +13,18 @@ sim::Faults Device(std::uint16_t version, std::uint8_t modeByte) {
     return faults;
 }
 
-bool IsKeepAlive(const sim::Transfer& t) { return IsWriteOf(t, CMD_KEEP_ALIVE) && t.ok; }
-bool IsVersionRequest(const sim::Transfer& t) { return IsWriteOf(t, CMD_READ_VERSION); }
-bool IsChecksumRequest(const sim::Transfer& t) { return IsWriteOf(t, CMD_READ_CHECKSUM); }
-bool IsRead(const sim::Transfer& t) { return t.direction == sim::Direction::Read; }
+bool IsKeepAlive(const sim::Transfer& t) {
+    return IsWriteOf(t, CMD_KEEP_ALIVE) && t.ok;
+}
+bool IsVersionRequest(const sim::Transfer& t) {
+    return IsWriteOf(t, CMD_READ_VERSION);
+}
+bool IsChecksumRequest(const sim::Transfer& t) {
+    return IsWriteOf(t, CMD_READ_CHECKSUM);
+}
+bool IsRead(const sim::Transfer& t) {
+    return t.direction == sim::Direction::Read;
+}
 
 using MonitorTest = DialogOnBusTest;
 
@@ -45,8 +53,10 @@ TEST_F(MonitorTest, RecognisedDeviceIsShownAndKeptAlive) {
     ASSERT_GE(traffic.size(), 4u);
     EXPECT_TRUE(IsVersionRequest(traffic[0]));
     EXPECT_TRUE(IsRead(traffic[1]) && traffic[1].ok);
-    const std::vector<BYTE> checksumRequest(traffic[2].bytes.begin() + 1, traffic[2].bytes.begin() + 10);
-    EXPECT_EQ(checksumRequest, (std::vector<BYTE>{0xA5, 0xE5, 0x5A, 0x1A, 0x00, 0x20, 0x00, 0x08, 0x23}));
+    const std::vector<BYTE> checksumRequest(traffic[2].bytes.begin() + 1,
+                                            traffic[2].bytes.begin() + 10);
+    EXPECT_EQ(checksumRequest,
+              (std::vector<BYTE>{0xA5, 0xE5, 0x5A, 0x1A, 0x00, 0x20, 0x00, 0x08, 0x23}));
     EXPECT_TRUE(IsRead(traffic[3]));
     // Keep-alives carry on the identification's address and count, and nothing is read after them.
     const auto keepAlive = Only(traffic, IsKeepAlive).front();
@@ -89,7 +99,8 @@ struct VersionCase {
     const char* shown;
 };
 
-class MonitorVersionTest : public DialogOnBusTest, public ::testing::WithParamInterface<VersionCase> {};
+class MonitorVersionTest : public DialogOnBusTest,
+                           public ::testing::WithParamInterface<VersionCase> {};
 
 TEST_P(MonitorVersionTest, VersionIsShownInTheVersionFormat) {
     bus.PlugDevice(Device(GetParam().version, 0x96));
@@ -100,8 +111,10 @@ TEST_P(MonitorVersionTest, VersionIsShownInTheVersionFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MonitorVersionTest,
-                         ::testing::Values(VersionCase{0x0123, "V1.23"}, VersionCase{0x1A05, "V1A.05"},
-                                           VersionCase{0x0007, "V0.07"}, VersionCase{0x0200, "V2.00"}));
+                         ::testing::Values(VersionCase{0x0123, "V1.23"},
+                                           VersionCase{0x1A05, "V1A.05"},
+                                           VersionCase{0x0007, "V0.07"},
+                                           VersionCase{0x0200, "V2.00"}));
 
 // A device whose identification fails stays held and is shown as unknown; the version it may
 // have reported stays in the global. The answer to the checksum request is never looked at.

@@ -8,7 +8,8 @@
 
 TEST(PayloadTest, ChecksumTableMatchesTheImage) {
     for (DWORD block = 0; block < BLOCK_COUNT; ++block)
-        EXPECT_EQ(sim::Crc32(g_firmwareImage + block * BLOCK_SIZE, BLOCK_SIZE), g_expectedChecksums[block])
+        EXPECT_EQ(sim::Crc32(g_firmwareImage + block * BLOCK_SIZE, BLOCK_SIZE),
+                  g_expectedChecksums[block])
             << "block " << block;
     EXPECT_EQ(FILE_VERSION, 0x0123);
     EXPECT_STREQ(RELEASE_TEXT, "V1.23");

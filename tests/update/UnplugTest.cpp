@@ -10,7 +10,9 @@ namespace {
 // The message that ends an update whose transfer number n (from 1) is the first to fail.
 std::vector<std::string> MessagesByTransfer() {
     std::vector<std::string> messages;
-    auto add = [&](int count, const char* message) { messages.insert(messages.end(), count, message); };
+    auto add = [&](int count, const char* message) {
+        messages.insert(messages.end(), count, message);
+    };
     add(2, "Device version Read Error!");
     for (DWORD block = 0; block < BLOCK_COUNT; ++block) {
         add(2, "Device Rom Erase error!");
@@ -57,7 +59,8 @@ TEST_F(UnplugTest, UnplugAfterEveryTransferOfAnUpdate) {
 
     RunUpdate();
     EXPECT_EQ(boxes.Boxes().back().text, SuccessText(TableSum()));
-    EXPECT_EQ(Flash(), std::vector<BYTE>(g_firmwareImage, g_firmwareImage + sizeof g_firmwareImage));
+    EXPECT_EQ(Flash(),
+              std::vector<BYTE>(g_firmwareImage, g_firmwareImage + sizeof g_firmwareImage));
 }
 
 // After a run that was cut off in the middle, a second update from the start succeeds.
@@ -75,7 +78,8 @@ TEST_F(UnplugTest, SecondUpdateSucceedsAfterAnInterruptedOne) {
 
         RunUpdate();
         EXPECT_EQ(boxes.Boxes().back().caption, "OK");
-        EXPECT_EQ(Flash(), std::vector<BYTE>(g_firmwareImage, g_firmwareImage + sizeof g_firmwareImage));
+        EXPECT_EQ(Flash(),
+                  std::vector<BYTE>(g_firmwareImage, g_firmwareImage + sizeof g_firmwareImage));
     }
 }
 

@@ -20,7 +20,8 @@ inline sim::Faults DeviceFaults(std::uint16_t version = 0x0122, std::uint8_t mod
 // The sum, modulo 2^32, of the first n entries of the release's checksum table.
 inline DWORD TableSum(DWORD n = BLOCK_COUNT) {
     DWORD sum = 0;
-    for (DWORD i = 0; i < n; ++i) sum += g_expectedChecksums[i];
+    for (DWORD i = 0; i < n; ++i)
+        sum += g_expectedChecksums[i];
     return sum;
 }
 
@@ -61,7 +62,8 @@ protected:
 
     static unsigned Delivered(const std::vector<sim::Transfer>& traffic) {
         unsigned n = 0;
-        for (const auto& t : traffic) n += t.direction == sim::Direction::Write && t.ok;
+        for (const auto& t : traffic)
+            n += t.direction == sim::Direction::Write && t.ok;
         return n;
     }
 

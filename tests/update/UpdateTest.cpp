@@ -48,12 +48,13 @@ TEST_F(UpdateTest, CompleteUpdateOnTheWire) {
         const auto& erase = traffic[at];
         ASSERT_TRUE(expectWrite(CMD_ROM_ERASE) && expectRead()) << "block " << block;
         EXPECT_EQ(Span(erase, 5, 9), (Bytes{0x00, static_cast<BYTE>(0x20 + 4 * block), 0x00, 0x08,
-                                          static_cast<BYTE>(block)}));
+                                            static_cast<BYTE>(block)}));
         for (DWORD packet = 0; packet < 16; ++packet) {
             const auto& t = traffic[at++];
             ASSERT_TRUE(t.direction == sim::Direction::Write && t.ok);
             EXPECT_EQ(t.bytes[0], 0x00);
-            EXPECT_EQ(0, std::memcmp(&t.bytes[1], data + 64 * packet, 64)) << block << "/" << packet;
+            EXPECT_EQ(0, std::memcmp(&t.bytes[1], data + 64 * packet, 64))
+                << block << "/" << packet;
         }
         // The program command carries over the last packet's bytes 5-64: the block's last 60.
         const auto& program = traffic[at];
@@ -61,13 +62,15 @@ TEST_F(UpdateTest, CompleteUpdateOnTheWire) {
         EXPECT_EQ(0, std::memcmp(&program.bytes[5], data + BLOCK_SIZE - 60, 60));
         const auto& checksum = traffic[at];
         ASSERT_TRUE(expectWrite(CMD_READ_CHECKSUM) && expectRead());
-        EXPECT_EQ(Span(checksum, 1, 9), (Bytes{0xA5, 0xE5, 0x5A, 0x1A, 0x00,
-                                             static_cast<BYTE>(0x20 + 4 * block), 0x00, 0x08, 0x01}));
+        EXPECT_EQ(Span(checksum, 1, 9),
+                  (Bytes{0xA5, 0xE5, 0x5A, 0x1A, 0x00, static_cast<BYTE>(0x20 + 4 * block), 0x00,
+                         0x08, 0x01}));
     }
     const auto& closing = traffic[at];
     EXPECT_TRUE(expectWrite(CMD_READ_VERSION) && expectRead());
     EXPECT_EQ(Span(closing, 5, 9), (Bytes{0x00, 0xA8, 0x00, 0x08, 0x01}));
-    for (const auto& t : traffic) EXPECT_EQ(t.handle, traffic[0].handle);
+    for (const auto& t : traffic)
+        EXPECT_EQ(t.handle, traffic[0].handle);
 
     // The monitor keeps the device alive on the update's handle; the one it held is closed.
     ASSERT_TRUE(PumpUntil([&] { return bus.Traffic().size() > traffic.size(); }));
@@ -100,8 +103,10 @@ constexpr unsigned kEraseWrite = 2 + 19 * kBlock;
 constexpr unsigned kEraseRead = 2 + 3 * kBlock;
 
 const Failure kFailures[] = {
-    {"VersionWrite", With([](sim::Faults& f) { f.failWriteAt = 1; }), "Device version Read Error!", 0, -1},
-    {"VersionRead", With([](sim::Faults& f) { f.failReadAt = 1; }), "Device version Read Error!", 1, -1},
+    {"VersionWrite", With([](sim::Faults& f) { f.failWriteAt = 1; }), "Device version Read Error!",
+     0, -1},
+    {"VersionRead", With([](sim::Faults& f) { f.failReadAt = 1; }), "Device version Read Error!", 1,
+     -1},
     {"VersionNeverAnswered", With([](sim::Faults& f) { f.neverAnswer = true; }),
      "Device version Read Error!", 1, -1},
     {"ModeBelowUpdate", With([](sim::Faults& f) { f.modeByte = 0x8F; }),
@@ -110,16 +115,16 @@ const Failure kFailures[] = {
      "Device version is equal to File version\nCan't be Updated!", 1, 0},
     {"VersionHigher", With([](sim::Faults& f) { f.version = 0x0124; }),
      "Device version is higher than File version\nCan't be Updated!", 1, 0},
-    {"EraseWrite", With([](sim::Faults& f) { f.failWriteAt = kEraseWrite; }), "Device Rom Erase error!",
-     kEraseWrite - 1, kBlock},
-    {"EraseRead", With([](sim::Faults& f) { f.failReadAt = kEraseRead; }), "Device Rom Erase error!",
-     kEraseWrite, kBlock},
+    {"EraseWrite", With([](sim::Faults& f) { f.failWriteAt = kEraseWrite; }),
+     "Device Rom Erase error!", kEraseWrite - 1, kBlock},
+    {"EraseRead", With([](sim::Faults& f) { f.failReadAt = kEraseRead; }),
+     "Device Rom Erase error!", kEraseWrite, kBlock},
     {"DataPacketWrite", With([](sim::Faults& f) { f.failWriteAt = kEraseWrite + 6; }),
      "Device Rom Update error!", kEraseWrite + 5, kBlock},
     {"ProgramWrite", With([](sim::Faults& f) { f.failWriteAt = kEraseWrite + 17; }),
      "Device Rom Write error!", kEraseWrite + 16, kBlock},
-    {"ProgramRead", With([](sim::Faults& f) { f.failReadAt = kEraseRead + 1; }), "Device Rom Write error!",
-     kEraseWrite + 17, kBlock},
+    {"ProgramRead", With([](sim::Faults& f) { f.failReadAt = kEraseRead + 1; }),
+     "Device Rom Write error!", kEraseWrite + 17, kBlock},
     {"ChecksumWrite", With([](sim::Faults& f) { f.failWriteAt = kEraseWrite + 18; }),
      "Device Checksum Read error!", kEraseWrite + 17, kBlock},
     {"ChecksumRead", With([](sim::Faults& f) { f.failReadAt = kEraseRead + 2; }), "Checksum error!",
@@ -128,10 +133,10 @@ const Failure kFailures[] = {
      "Checksum error!", 20, 0},
     {"ChecksumMismatchLastBlock", With([](sim::Faults& f) { f.wrongChecksumBlock = 34; }),
      "Checksum error!", 666, 34},
-    {"ClosingVersionWrite", With([](sim::Faults& f) { f.failWriteAt = 667; }), "Firmware version error!",
-     666, 35},
-    {"ClosingVersionRead", With([](sim::Faults& f) { f.failReadAt = 107; }), "Firmware version error!",
-     667, 35},
+    {"ClosingVersionWrite", With([](sim::Faults& f) { f.failWriteAt = 667; }),
+     "Firmware version error!", 666, 35},
+    {"ClosingVersionRead", With([](sim::Faults& f) { f.failReadAt = 107; }),
+     "Firmware version error!", 667, 35},
 };
 
 class UpdateFailureTest : public UpdateFixture, public ::testing::WithParamInterface<Failure> {};
@@ -161,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, UpdateFailureTest, ::testing::ValuesIn(kFailures
 TEST_F(UpdateTest, UnreadVersionErasesNothing) {
     StartWithDevice();
     RunUpdate(With([](sim::Faults& f) { f.failReadAt = 1; }));
-    for (const auto& t : UpdateTraffic()) EXPECT_FALSE(IsWriteOf(t, CMD_ROM_ERASE));
+    for (const auto& t : UpdateTraffic())
+        EXPECT_FALSE(IsWriteOf(t, CMD_ROM_ERASE));
 }
 
 TEST_F(UpdateTest, UnreadChecksumIsNotAddedToTheTotal) {
@@ -186,7 +192,8 @@ TEST_F(UpdateTest, FailedUpdateStartsAgainFromTheBeginning) {
     const auto traffic = UpdateTraffic();
     ASSERT_GE(traffic.size(), 3u);
     EXPECT_TRUE(IsWriteOf(traffic[0], CMD_READ_VERSION));
-    EXPECT_EQ(Span(traffic[2], 1, 9), (Bytes{0xA5, 0xE3, 0x5A, 0x1C, 0x00, 0x20, 0x00, 0x08, 0x00}));
+    EXPECT_EQ(Span(traffic[2], 1, 9),
+              (Bytes{0xA5, 0xE3, 0x5A, 0x1C, 0x00, 0x20, 0x00, 0x08, 0x00}));
 }
 
 // The version gate: an older device goes ahead without a key being read; the same or a newer

@@ -40,16 +40,19 @@ int main(int argc, char** argv) {
     std::uint64_t state = kSeed;
     for (std::size_t i = 0; i < image.size(); i += 8) {
         const std::uint64_t value = NextRandom(state);
-        for (std::size_t b = 0; b < 8; ++b) image[i + b] = static_cast<std::uint8_t>(value >> (8 * b));
+        for (std::size_t b = 0; b < 8; ++b)
+            image[i + b] = static_cast<std::uint8_t>(value >> (8 * b));
     }
 
     std::ofstream imageFile(folder + "/image.bin", std::ios::binary);
-    imageFile.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    imageFile.write(reinterpret_cast<const char*>(image.data()),
+                    static_cast<std::streamsize>(image.size()));
 
     std::ofstream table(folder + "/checksums.txt");
     for (std::size_t block = 0; block < kBlockCount; ++block) {
         char line[16];
-        std::snprintf(line, sizeof line, "0x%08X\n", sim::Crc32(&image[block * kBlockSize], kBlockSize));
+        std::snprintf(line, sizeof line, "0x%08X\n",
+                      sim::Crc32(&image[block * kBlockSize], kBlockSize));
         table << line;
     }
 

@@ -25,7 +25,9 @@ bool KeyHeld(int nVirtKey) {
 }
 
 // Either Shift key, read at this moment; the right one only if the left is not held.
-bool OverrideHeld() { return KeyHeld(VK_LSHIFT) || KeyHeld(VK_RSHIFT); }
+bool OverrideHeld() {
+    return KeyHeld(VK_LSHIFT) || KeyHeld(VK_RSHIFT);
+}
 
 } // namespace
 
@@ -68,7 +70,8 @@ void CUpdateFirmwareDlg::UpdateFirmware(const BYTE* pImage) {
             return fail("Device Rom Erase error!");
 
         for (m_nChunk = 0; m_nChunk < BLOCK_SIZE / CHUNK_SIZE; m_nChunk++) {
-            std::memcpy(m_chunkBuffer, pImage + (BLOCK_SIZE / CHUNK_SIZE * m_nBlock + m_nChunk) * CHUNK_SIZE,
+            std::memcpy(m_chunkBuffer,
+                        pImage + (BLOCK_SIZE / CHUNK_SIZE * m_nBlock + m_nChunk) * CHUNK_SIZE,
                         CHUNK_SIZE);
             for (m_nPacket = 0; m_nPacket < CHUNK_SIZE / PACKET_SIZE; m_nPacket++) {
                 if (!SendDataPacket(m_chunkBuffer + PACKET_SIZE * m_nPacket))
@@ -96,7 +99,8 @@ void CUpdateFirmwareDlg::UpdateFirmware(const BYTE* pImage) {
 
     m_nMajor = g_deviceVersion >> 8;
     m_nMinor = static_cast<BYTE>(g_deviceVersion & 0xFF);
-    m_strVersion.Format("V%X.%02X", static_cast<unsigned>(m_nMajor), static_cast<unsigned>(m_nMinor));
+    m_strVersion.Format("V%X.%02X", static_cast<unsigned>(m_nMajor),
+                        static_cast<unsigned>(m_nMinor));
     m_editDeviceVersion.SetWindowText(m_strVersion);
 
     m_progress.SendMessage(PBM_STEPIT, 0, 0);

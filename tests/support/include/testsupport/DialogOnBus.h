@@ -26,7 +26,8 @@ inline bool IsWriteOf(const sim::Transfer& t, BYTE nCommand) {
     return t.direction == sim::Direction::Write && CommandOf(t) == nCommand;
 }
 
-inline std::vector<sim::Transfer> Only(const std::vector<sim::Transfer>& traffic, bool (*keep)(const sim::Transfer&)) {
+inline std::vector<sim::Transfer> Only(const std::vector<sim::Transfer>& traffic,
+                                       bool (*keep)(const sim::Transfer&)) {
     std::vector<sim::Transfer> kept;
     for (const auto& t : traffic)
         if (keep(t)) kept.push_back(t);
@@ -51,13 +52,18 @@ protected:
     }
     // A recognised device: name, version and the enabled button, the monitor's last step.
     bool WaitForRecognised() {
-        return PumpUntil([&] { return NameText() == "Brenlo Tarvex for Quindle" && UpdateEnabled(); });
+        return PumpUntil(
+            [&] { return NameText() == "Brenlo Tarvex for Quindle" && UpdateEnabled(); });
     }
     // The loss of a recognised device: the button disabled and the bar at 0, its last steps.
-    bool WaitForLoss() { return PumpUntil([&] { return !UpdateEnabled() && ProgressPos() == 0; }); }
+    bool WaitForLoss() {
+        return PumpUntil([&] { return !UpdateEnabled() && ProgressPos() == 0; });
+    }
 
     // Serves the window for a while: several monitor passes at the tests' time scale.
-    void PumpFor(int ms) { PumpUntil([] { return false; }, ms); }
+    void PumpFor(int ms) {
+        PumpUntil([] { return false; }, ms);
+    }
 
     // Keeps the monitor off the device, as the Update handler does, until ReleaseMonitor.
     void HoldMonitorOff() {
