@@ -65,7 +65,7 @@ BOOL CUpdateFirmwareDlg::OnInitDialog() {
         m_nMajor = FILE_VERSION;
         m_nMinor = static_cast<BYTE>(m_nMajor & 0xFF);
         m_nMajor = m_nMajor >> 8;
-        m_strVersion.Format("V%X.%02X", static_cast<unsigned>(m_nMajor),
+        m_strVersion.Format(VERSION_FORMAT, static_cast<unsigned>(m_nMajor),
                             static_cast<unsigned>(m_nMinor));
         strFileVersion = m_strVersion;
     }

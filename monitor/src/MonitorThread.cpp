@@ -35,7 +35,7 @@ void DiscoveryPass(CUpdateFirmwareDlg& dlg) {
         if (recognised) {
             dlg.m_nMajor = g_deviceVersion >> 8;
             dlg.m_nMinor = static_cast<BYTE>(g_deviceVersion & 0xFF);
-            dlg.m_strVersion.Format("V%X.%02X", static_cast<unsigned>(dlg.m_nMajor),
+            dlg.m_strVersion.Format(VERSION_FORMAT, static_cast<unsigned>(dlg.m_nMajor),
                                     static_cast<unsigned>(dlg.m_nMinor));
             // The window takes its text from a copy: the update may format its own version
             // into m_strVersion once the lock is released.

@@ -99,7 +99,7 @@ void CUpdateFirmwareDlg::UpdateFirmware(const BYTE* pImage) {
 
     m_nMajor = g_deviceVersion >> 8;
     m_nMinor = static_cast<BYTE>(g_deviceVersion & 0xFF);
-    m_strVersion.Format("V%X.%02X", static_cast<unsigned>(m_nMajor),
+    m_strVersion.Format(VERSION_FORMAT, static_cast<unsigned>(m_nMajor),
                         static_cast<unsigned>(m_nMinor));
     m_editDeviceVersion.SetWindowText(m_strVersion);
 

@@ -85,6 +85,10 @@ protected:
 // The monitor thread's procedure; pParam is the dialog.
 UINT MonitorThreadProc(LPVOID pParam);
 
+// How a version number is shown: the major in hex, a point, the minor in two hex digits
+// (0x0123 reads "V1.23"). Formatted with the major and the minor as arguments.
+#define VERSION_FORMAT "V%X.%02X"
+
 // The device version as last read, the version number in the low 16 bits.
 extern DWORD g_deviceVersion;
 // Sum modulo 2^32 of the block checksums the device reported in the current update.
