@@ -6,13 +6,6 @@ using namespace testsupport;
 
 namespace {
 
-sim::Faults Device(std::uint16_t version, std::uint8_t modeByte) {
-    sim::Faults faults;
-    faults.version = version;
-    faults.modeByte = modeByte;
-    return faults;
-}
-
 bool IsKeepAlive(const sim::Transfer& t) {
     return IsWriteOf(t, CMD_KEEP_ALIVE) && t.ok;
 }
@@ -41,7 +34,7 @@ TEST_F(MonitorTest, NoDeviceLeavesTheFieldsEmptyAndUpdateDisabled) {
 }
 
 TEST_F(MonitorTest, RecognisedDeviceIsShownAndKeptAlive) {
-    bus.PlugDevice(Device(0x0123, 0x96));
+    bus.PlugDevice(DeviceFaults(0x0123, 0x96));
     Start();
     ASSERT_TRUE(WaitForRecognised());
     EXPECT_EQ(VersionText(), "V1.23");
@@ -74,7 +67,7 @@ struct ModeCase {
 class MonitorModeTest : public DialogOnBusTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(MonitorModeTest, OnlyTheLowFourBitsOfTheModeByteCount) {
-    bus.PlugDevice(Device(0x0122, GetParam().modeByte));
+    bus.PlugDevice(DeviceFaults(0x0122, GetParam().modeByte));
     Start();
     if (GetParam().recognised) {
         ASSERT_TRUE(WaitForRecognised());
@@ -103,7 +96,7 @@ class MonitorVersionTest : public DialogOnBusTest,
                            public ::testing::WithParamInterface<VersionCase> {};
 
 TEST_P(MonitorVersionTest, VersionIsShownInTheVersionFormat) {
-    bus.PlugDevice(Device(GetParam().version, 0x96));
+    bus.PlugDevice(DeviceFaults(GetParam().version, 0x96));
     Start();
     ASSERT_TRUE(WaitForRecognised());
     EXPECT_EQ(VersionText(), GetParam().shown);
@@ -132,7 +125,7 @@ class MonitorIdentificationTest : public DialogOnBusTest,
 
 TEST_P(MonitorIdentificationTest, OutcomeOfAFailedExchange) {
     const IdentificationFailure& c = GetParam();
-    sim::Faults faults = Device(0x0123, 0x96);
+    sim::Faults faults = DeviceFaults(0x0123, 0x96);
     faults.failWriteAt = c.failWriteAt;
     faults.failReadAt = c.failReadAt;
     bus.PlugDevice(faults);
@@ -160,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MonitorTest, UnplugClearsTheWindowAndTheDeviceIsFoundAgain) {
-    const sim::InterfaceId device = bus.PlugDevice(Device(0x0122, 0x96));
+    const sim::InterfaceId device = bus.PlugDevice(DeviceFaults(0x0122, 0x96));
     Start();
     ASSERT_TRUE(WaitForRecognised());
     dlg->m_progress.SetRange(0, 36);
@@ -181,7 +174,7 @@ TEST_F(MonitorTest, UnplugClearsTheWindowAndTheDeviceIsFoundAgain) {
 }
 
 TEST_F(MonitorTest, BusyFlagKeepsTheMonitorOffTheDeviceAndTheWindow) {
-    const sim::InterfaceId device = bus.PlugDevice(Device(0x0122, 0x96));
+    const sim::InterfaceId device = bus.PlugDevice(DeviceFaults(0x0122, 0x96));
     Start();
     ASSERT_TRUE(WaitForRecognised());
 
@@ -204,7 +197,7 @@ TEST_F(MonitorTest, BusyFlagAlsoHoldsOffTheSearch) {
     Start();
     HoldMonitorOff();
     const unsigned enumerations = bus.Enumerations();
-    bus.PlugDevice(Device(0x0122, 0x96));
+    bus.PlugDevice(DeviceFaults(0x0122, 0x96));
     PumpFor(200);
     EXPECT_EQ(bus.Enumerations(), enumerations);
     EXPECT_EQ(NameText(), "");
@@ -222,7 +215,7 @@ TEST_F(MonitorTest, ClosesWhileSearching) {
 }
 
 TEST_F(MonitorTest, ClosesWhileIdentifyingASilentDevice) {
-    sim::Faults silent = Device(0x0122, 0x96);
+    sim::Faults silent = DeviceFaults(0x0122, 0x96);
     silent.neverAnswer = true;
     bus.PlugDevice(silent);
     Start();
@@ -232,7 +225,7 @@ TEST_F(MonitorTest, ClosesWhileIdentifyingASilentDevice) {
 }
 
 TEST_F(MonitorTest, SilentDeviceShowsAsUnknown) {
-    sim::Faults silent = Device(0x0122, 0x96);
+    sim::Faults silent = DeviceFaults(0x0122, 0x96);
     silent.neverAnswer = true;
     bus.PlugDevice(silent);
     Start();
@@ -242,7 +235,7 @@ TEST_F(MonitorTest, SilentDeviceShowsAsUnknown) {
 }
 
 TEST_F(MonitorTest, ClosesWhileHoldingADevice) {
-    bus.PlugDevice(Device(0x0122, 0x96));
+    bus.PlugDevice(DeviceFaults(0x0122, 0x96));
     Start();
     ASSERT_TRUE(WaitForRecognised());
     EXPECT_TRUE(Close());
@@ -250,7 +243,7 @@ TEST_F(MonitorTest, ClosesWhileHoldingADevice) {
 
 TEST_F(MonitorTest, NoMonitorWhenTheThreadCannotStart) {
     AfxTestFailThreadStarts(1);
-    bus.PlugDevice(Device(0x0122, 0x96));
+    bus.PlugDevice(DeviceFaults(0x0122, 0x96));
     Start();
     EXPECT_EQ(dlg->m_pMonitorThread.load(), nullptr);
     PumpFor(100);

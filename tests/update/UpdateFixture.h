@@ -10,13 +10,6 @@
 
 namespace testsupport {
 
-inline sim::Faults DeviceFaults(std::uint16_t version = 0x0122, std::uint8_t modeByte = 0x96) {
-    sim::Faults faults;
-    faults.version = version;
-    faults.modeByte = modeByte;
-    return faults;
-}
-
 // The sum, modulo 2^32, of the first n entries of the release's checksum table.
 inline DWORD TableSum(DWORD n = BLOCK_COUNT) {
     DWORD sum = 0;

@@ -34,6 +34,13 @@ inline std::vector<sim::Transfer> Only(const std::vector<sim::Transfer>& traffic
     return kept;
 }
 
+inline sim::Faults DeviceFaults(std::uint16_t version = 0x0122, std::uint8_t modeByte = 0x96) {
+    sim::Faults faults;
+    faults.version = version;
+    faults.modeByte = modeByte;
+    return faults;
+}
+
 class DialogOnBusTest : public ::testing::Test {
 protected:
     DialogOnBusTest() { bus.Reset(); }
