@@ -4,7 +4,7 @@
 
 namespace res {
 
-const char* FindString(UINT id) {
+const char* FindString(unsigned id) {
     switch (id) {
     case IDS_ABOUT:
         return "&About."; // the A is the menu item's access key

@@ -1,8 +1,6 @@
 // The simulated bus: plugging, faults and what tests inspect.
 #include "sim/SimBus.h"
 
-#include "framework/Api.h"
-
 #include <algorithm>
 #include <stdexcept>
 
@@ -21,20 +19,13 @@ InterfaceSpec DeviceSpec() {
     return kind;
 }
 
-SimBus& SimBus::Instance() {
-    static SimBus bus;
-    return bus;
-}
-
 void SimBus::Reset() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_interfaces.clear();
     m_paths.clear();
     m_handles.clear();
-    m_infoSets.clear();
     m_traffic.clear();
-    m_enumerationFails = false;
-    m_enumerations = 0;
+    m_listings = 0;
     m_changed.notify_all();
 }
 
@@ -97,9 +88,22 @@ Faults SimBus::GetFaults(InterfaceId id) const {
     return Find(id).faults;
 }
 
-void SimBus::SetEnumerationFails(bool fails) {
+void SimBus::SetOpenResult(InterfaceId id, hid::Result result) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_enumerationFails = fails;
+    Find(id).kind.openResult = result;
+}
+
+void SimBus::SetTimeScale(double scale) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_timeScale = scale;
+}
+
+std::vector<InterfaceId> SimBus::Interfaces() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<InterfaceId> ids;
+    for (const auto& entry : m_interfaces)
+        ids.push_back(entry.first);
+    return ids;
 }
 
 std::vector<std::uint8_t> SimBus::ReadFlash(InterfaceId id, std::uint32_t address,
@@ -132,14 +136,9 @@ void SimBus::ClearTraffic() {
     m_traffic.clear();
 }
 
-unsigned SimBus::Enumerations() const {
+unsigned SimBus::Listings() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_enumerations;
-}
-
-unsigned SimBus::LiveInfoSets() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<unsigned>(m_infoSets.size());
+    return m_listings;
 }
 
 unsigned SimBus::OpenAttempts(InterfaceId id) const {
@@ -155,11 +154,6 @@ unsigned SimBus::Opens(InterfaceId id) const {
 unsigned SimBus::Closes(InterfaceId id) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return Find(id).closes;
-}
-
-unsigned SimBus::DetailFills(InterfaceId id) const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return Find(id).detailFills;
 }
 
 unsigned SimBus::OpenHandles() const {
@@ -179,15 +173,16 @@ const SimBus::Interface& SimBus::Find(InterfaceId id) const {
     return it->second;
 }
 
-void SimBus::Log(Direction direction, InterfaceId id, HANDLE handle, BOOL ok, const BYTE* bytes) {
+void SimBus::Log(Direction direction, InterfaceId id, HandleId handle, bool ok,
+                 const hid::Report* bytes) {
     Transfer transfer{direction, id, handle, ok, {}};
-    if (bytes) std::copy_n(bytes, transfer.bytes.size(), transfer.bytes.begin());
+    if (bytes) transfer.bytes = *bytes;
     if (m_traffic.size() == kTrafficLimit) m_traffic.pop_front();
     m_traffic.push_back(transfer);
 }
 
-SimBus::Clock::duration SimBus::Scaled(double milliseconds) {
-    const std::chrono::duration<double, std::milli> scaled(milliseconds * AfxGetTimeScale());
+SimBus::Clock::duration SimBus::Scaled(double milliseconds) const {
+    const std::chrono::duration<double, std::milli> scaled(milliseconds * m_timeScale);
     return std::chrono::duration_cast<Clock::duration>(scaled);
 }
 

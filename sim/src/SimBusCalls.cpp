@@ -1,93 +1,51 @@
-// The simulated bus as the HID calls see it: listing, opening, and report transfers.
+// The simulated bus as the port sees it: listing, opening, and report transfers.
 #include "sim/SimBus.h"
 
 #include <algorithm>
-#include <cstring>
 #include <thread>
 
 namespace sim {
 namespace {
 
-constexpr DWORD kReportLength = 65;
 // Each handle keeps at most this many unread answers, as an input report ring does.
 constexpr std::size_t kInboxLimit = 64;
 
 } // namespace
 
-HDEVINFO SimBus::BuildInfoSet() {
+std::vector<hid::InterfaceInfo> SimBus::List(std::uint16_t vendorId, std::uint16_t productId) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_enumerationFails) return INVALID_HANDLE_VALUE;
-    ++m_enumerations;
-    std::vector<InterfaceId> members;
-    for (const auto& [id, iface] : m_interfaces)
-        if (iface.plugged) members.push_back(id);
-    auto set = reinterpret_cast<HDEVINFO>(m_nextHandle++ << 4);
-    m_infoSets.emplace(set, std::move(members));
-    return set;
+    ++m_listings;
+    std::vector<hid::InterfaceInfo> listed;
+    for (const auto& [id, iface] : m_interfaces) {
+        if (iface.plugged && iface.kind.vendorId == vendorId && iface.kind.productId == productId)
+            listed.push_back({iface.path, iface.kind.vendorId, iface.kind.productId});
+    }
+    return listed;
 }
 
-BOOL SimBus::DestroyInfoSet(HDEVINFO set) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_infoSets.erase(set) == 1 ? TRUE : FALSE;
-}
-
-BOOL SimBus::EnumInterface(HDEVINFO set, DWORD index, InterfaceId* id) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_infoSets.find(set);
-    if (it == m_infoSets.end() || index >= it->second.size()) return FALSE;
-    *id = it->second[index];
-    return TRUE;
-}
-
-BOOL SimBus::DetailOf(HDEVINFO set, InterfaceId id, bool filling, std::string* path,
-                      bool* reportsSize, bool* fails) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_infoSets.find(set);
-    // Members are listed in ascending id order.
-    if (it == m_infoSets.end() || !std::binary_search(it->second.begin(), it->second.end(), id))
-        return FALSE;
-    Interface& iface = Find(id);
-    if (filling) ++iface.detailFills;
-    *path = iface.path;
-    *reportsSize = iface.kind.reportsDetailSize;
-    *fails = iface.kind.detailFails;
-    return TRUE;
-}
-
-HANDLE SimBus::Open(const char* path) {
+hid::Result SimBus::Open(const std::string& path, HandleId* handle) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto found = m_paths.find(path);
-    if (found == m_paths.end()) return INVALID_HANDLE_VALUE;
+    if (found == m_paths.end()) return hid::Result::Gone;
     const InterfaceId id = found->second;
     Interface& iface = Find(id);
     ++iface.openAttempts;
-    if (!iface.plugged || !iface.kind.opens) return INVALID_HANDLE_VALUE;
+    if (!iface.plugged) return hid::Result::Gone;
+    if (iface.kind.openResult != hid::Result::Ok) return iface.kind.openResult;
     ++iface.opens;
-    auto handle = reinterpret_cast<HANDLE>(m_nextHandle++ << 4);
-    m_handles.emplace(handle, Handle{id, iface.generation, {}});
-    return handle;
+    *handle = m_nextHandle++;
+    m_handles.emplace(*handle, Handle{id, iface.generation, {}});
+    return hid::Result::Ok;
 }
 
-BOOL SimBus::Close(HANDLE handle) {
+void SimBus::Close(HandleId handle) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_handles.find(handle);
-    if (it == m_handles.end()) return FALSE;
+    if (it == m_handles.end()) return;
     auto iface = m_interfaces.find(it->second.id);
     if (iface != m_interfaces.end()) ++iface->second.closes;
     m_handles.erase(it);
     m_changed.notify_all();
-    return TRUE;
-}
-
-BOOL SimBus::Attributes(HANDLE handle, WORD* vendorId, WORD* productId) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_handles.find(handle);
-    if (it == m_handles.end()) return FALSE;
-    const Interface* iface = LiveInterface(it->second);
-    if (!iface || !iface->kind.attributesReadable) return FALSE;
-    *vendorId = iface->kind.vendorId;
-    *productId = iface->kind.productId;
-    return TRUE;
 }
 
 SimBus::Interface* SimBus::LiveInterface(const Handle& handle) {
@@ -98,10 +56,10 @@ SimBus::Interface* SimBus::LiveInterface(const Handle& handle) {
     return &it->second;
 }
 
-BOOL SimBus::Write(HANDLE handle, const BYTE* report, DWORD length, DWORD* written) {
+hid::Result SimBus::Write(HandleId handle, const hid::Report& report) {
     std::unique_lock<std::mutex> lock(m_mutex);
     auto it = m_handles.find(handle);
-    if (it == m_handles.end()) return FALSE;
+    if (it == m_handles.end()) return hid::Result::Gone;
     const InterfaceId id = it->second.id;
     Interface* iface = LiveInterface(it->second);
     if (iface && iface->faults.reportDelayUs != 0) {
@@ -113,28 +71,27 @@ BOOL SimBus::Write(HANDLE handle, const BYTE* report, DWORD length, DWORD* writt
         it = m_handles.find(handle);
         iface = it == m_handles.end() ? nullptr : LiveInterface(it->second);
     }
-    if (!iface || length != kReportLength) {
-        Log(Direction::Write, id, handle, FALSE, length == kReportLength ? report : nullptr);
-        return FALSE;
+    if (!iface) {
+        Log(Direction::Write, id, handle, false, &report);
+        return hid::Result::Gone;
     }
     const FaultCounter::WriteOutcome outcome = iface->counter.OnWrite(iface->faults);
     if (outcome == FaultCounter::WriteOutcome::Refuse) {
-        Log(Direction::Write, id, handle, FALSE, report);
-        return FALSE;
+        Log(Direction::Write, id, handle, false, &report);
+        return hid::Result::Failed;
     }
-    Log(Direction::Write, id, handle, TRUE, report);
+    Log(Direction::Write, id, handle, true, &report);
     if (iface->loader) {
         // The device sees the 64 data bytes; the report id stays with the host.
-        auto answer = iface->loader->Receive(report + 1);
+        auto answer = iface->loader->Receive(report.data() + 1);
         if (answer && !iface->faults.neverAnswer) Deliver(id, *iface, *answer);
     }
     if (outcome == FaultCounter::WriteOutcome::DeliverThenUnplug) {
         iface->plugged = false;
         ++iface->generation;
     }
-    if (written) *written = kReportLength;
     m_changed.notify_all();
-    return TRUE;
+    return hid::Result::Ok;
 }
 
 void SimBus::Deliver(InterfaceId id, const Interface& iface, const BootLoader::Report& answer) {
@@ -146,44 +103,46 @@ void SimBus::Deliver(InterfaceId id, const Interface& iface, const BootLoader::R
     }
 }
 
-BOOL SimBus::Read(HANDLE handle, BYTE* report, DWORD length, DWORD* read, DWORD timeoutMs) {
+hid::Result SimBus::Read(HandleId handle, hid::Report& report, std::chrono::milliseconds bound) {
     std::unique_lock<std::mutex> lock(m_mutex);
     auto it = m_handles.find(handle);
-    if (it == m_handles.end()) return FALSE;
+    if (it == m_handles.end()) return hid::Result::Gone;
     const InterfaceId id = it->second.id;
     Interface* iface = LiveInterface(it->second);
-    if (!iface || length < kReportLength || iface->counter.OnRead(iface->faults)) {
-        Log(Direction::Read, id, handle, FALSE, nullptr);
-        return FALSE;
+    if (!iface || iface->counter.OnRead(iface->faults)) {
+        Log(Direction::Read, id, handle, false, nullptr);
+        return iface ? hid::Result::Failed : hid::Result::Gone;
     }
-    const Clock::time_point deadline = Clock::now() + Scaled(timeoutMs);
+    const Clock::time_point deadline = Clock::now() + Scaled(static_cast<double>(bound.count()));
     for (;;) {
         it = m_handles.find(handle);
-        if (it == m_handles.end() || !LiveInterface(it->second)) break;
+        if (it == m_handles.end() || !LiveInterface(it->second)) {
+            Log(Direction::Read, id, handle, false, nullptr);
+            return hid::Result::Gone;
+        }
         const Clock::time_point now = Clock::now();
         std::deque<Answer>& inbox = it->second.inbox;
         if (!inbox.empty() && inbox.front().readyAt <= now) {
             // hidraw hands over an unnumbered report without its id; byte 0 is the id 0.
             report[0] = 0x00;
-            std::memcpy(report + 1, inbox.front().data.data(), inbox.front().data.size());
+            std::copy(inbox.front().data.begin(), inbox.front().data.end(), report.begin() + 1);
             inbox.pop_front();
-            if (read) *read = kReportLength;
-            Log(Direction::Read, id, handle, TRUE, report);
+            Log(Direction::Read, id, handle, true, &report);
             Interface& answered = Find(id);
             if (answered.counter.UnplugsAfterRead(answered.faults)) {
                 answered.plugged = false;
                 ++answered.generation;
                 m_changed.notify_all();
             }
-            return TRUE;
+            return hid::Result::Ok;
         }
         if (now >= deadline) break;
         const Clock::time_point wake =
             inbox.empty() ? deadline : std::min(deadline, inbox.front().readyAt);
         m_changed.wait_until(lock, wake);
     }
-    Log(Direction::Read, id, handle, FALSE, nullptr);
-    return FALSE;
+    Log(Direction::Read, id, handle, false, nullptr);
+    return hid::Result::TimedOut;
 }
 
 } // namespace sim

@@ -13,3 +13,9 @@
 #define IDC_DEVICE_NAME 1014
 #define IDC_PROGRESS 1017
 #define IDC_STATIC (-1)
+
+// The dialog manager's own command ids, for the About box's OK button.
+#ifndef IDOK
+#define IDOK 1
+#define IDCANCEL 2
+#endif

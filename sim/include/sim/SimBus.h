@@ -1,21 +1,20 @@
-// The simulated HID bus: the interfaces that the HID calls of hid/HidApi.h see when a program
-// links tarvex_sim instead of the real HID layer. Interfaces carry their own vendor and product
-// ids and may refuse to open or to give their attributes; a device interface carries a boot
-// loader model that answers its reports. Interfaces can be plugged and unplugged at any moment
-// from any thread. Every report written and read is logged with its 65 bytes.
+// The simulated HID bus: interfaces that carry their own vendor and product ids and may refuse
+// to open; a device interface carries a boot loader model that answers its reports. Interfaces
+// can be plugged and unplugged at any moment from any thread. Every report written and read is
+// logged with its 65 bytes. SimPort (sim/SimPort.h) is the HID port over it.
 //
-// Behaviour of the calls, as the platform's own:
-//  - a device-information set lists the interfaces present when it was built, in plug order,
-//    and keeps listing them after they are unplugged; opening a gone one fails;
+// Behaviour, as a platform's own:
+//  - a listing holds the plugged interfaces with the asked ids, in plug order;
 //  - each open handle receives its own copy of every answer (up to 64 waiting, oldest dropped);
 //  - a write or read on a handle whose interface went away fails, also after a replug;
-//  - a read waits at most its time-out, scaled by AfxGetTimeScale() like the program's waits.
+//  - a read waits at most its bound, and delays take their time, both scaled by the bus's time
+//    scale, so that a test can shorten the device's waits as it shortens the program's.
 #pragma once
 
 #include "sim/BootLoader.h"
 #include "sim/Faults.h"
 
-#include "hid/HidApi.h"
+#include "hid/HidPort.h"
 
 #include <array>
 #include <chrono>
@@ -31,18 +30,14 @@
 namespace sim {
 
 using InterfaceId = int;
+using HandleId = std::uint64_t;
 
 struct InterfaceSpec {
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
-    // CreateFileA succeeds; false as for an interface held elsewhere without sharing.
-    bool opens = true;
-    // HidD_GetAttributes succeeds on an open handle.
-    bool attributesReadable = true;
-    // The first detail query reports the record's size; false: it reports none (0).
-    bool reportsDetailSize = true;
-    // The second detail query fails.
-    bool detailFails = false;
+    // What opening it comes to: Ok, or NoAccess / Busy as for a node this user may not open or
+    // one held elsewhere without sharing.
+    hid::Result openResult = hid::Result::Ok;
 };
 
 // The device: vendor 0x0483, product 0xDF66.
@@ -53,20 +48,24 @@ enum class Direction { Write, Read };
 struct Transfer {
     Direction direction;
     InterfaceId iface;
-    HANDLE handle;
-    // FALSE for a write the device did not take or a read that failed or timed out.
-    BOOL ok;
+    HandleId handle;
+    // False for a write the device did not take or a read that failed or timed out.
+    bool ok;
     // The 65 bytes written, or read (report id in byte 0); zero for a failed read.
-    std::array<BYTE, 65> bytes;
+    hid::Report bytes;
 };
 
 class SimBus {
 public:
-    // The one bus that the HID calls act on.
-    static SimBus& Instance();
+    SimBus() = default;
+    SimBus(const SimBus&) = delete;
+    SimBus& operator=(const SimBus&) = delete;
 
     // Removes every interface and handle and clears the log and the counters.
     void Reset();
+    // Real time per unit of simulated time: 0.01 makes the device's delays and a read's bound
+    // take 1/100 of their length. 1 unless set.
+    void SetTimeScale(double scale);
 
     InterfaceId Plug(const InterfaceSpec& kind);
     // An interface with a boot loader behind it; kind gives its ids and open behaviour.
@@ -77,12 +76,14 @@ public:
     // Back in its place in the listing, with its flash; fault counts start afresh.
     void Replug(InterfaceId id);
     bool IsPlugged(InterfaceId id) const;
+    // The interfaces ever plugged, in plug order.
+    std::vector<InterfaceId> Interfaces() const;
 
     // New faults for a device interface; its fault counts start afresh.
     void SetFaults(InterfaceId id, const Faults& faults);
     Faults GetFaults(InterfaceId id) const;
-    // Makes SetupDiGetClassDevsA fail while set.
-    void SetEnumerationFails(bool fails);
+    // How opening the interface ends from now on.
+    void SetOpenResult(InterfaceId id, hid::Result result);
 
     // The boot loader's flash and its honest checksum (see BootLoader).
     std::vector<std::uint8_t> ReadFlash(InterfaceId id, std::uint32_t address,
@@ -93,31 +94,21 @@ public:
     std::vector<Transfer> Traffic() const;
     void ClearTraffic();
 
-    // Device-information sets built so far, and those not yet destroyed.
-    unsigned Enumerations() const;
-    unsigned LiveInfoSets() const;
-    // Open attempts (CreateFileA on its path), successful opens, and closes of one interface.
+    // Listings made so far.
+    unsigned Listings() const;
+    // Open attempts on its path, successful opens, and closes of one interface.
     unsigned OpenAttempts(InterfaceId id) const;
     unsigned Opens(InterfaceId id) const;
     unsigned Closes(InterfaceId id) const;
-    // Detail queries that were given a record to fill, for one interface.
-    unsigned DetailFills(InterfaceId id) const;
     // Handles not yet closed, over all interfaces.
     unsigned OpenHandles() const;
 
-    // The HID calls' side; see hid/HidApi.h.
-    HDEVINFO BuildInfoSet();
-    BOOL DestroyInfoSet(HDEVINFO set);
-    BOOL EnumInterface(HDEVINFO set, DWORD index, InterfaceId* id);
-    // The path of a listed interface; reportsSize false when it gives no record size.
-    // filling: the query that fills a record (counted), not the size query.
-    BOOL DetailOf(HDEVINFO set, InterfaceId id, bool filling, std::string* path, bool* reportsSize,
-                  bool* fails);
-    HANDLE Open(const char* path);
-    BOOL Close(HANDLE handle);
-    BOOL Attributes(HANDLE handle, WORD* vendorId, WORD* productId);
-    BOOL Write(HANDLE handle, const BYTE* report, DWORD length, DWORD* written);
-    BOOL Read(HANDLE handle, BYTE* report, DWORD length, DWORD* read, DWORD timeoutMs);
+    // The port's side; see sim/SimPort.h.
+    std::vector<hid::InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId);
+    hid::Result Open(const std::string& path, HandleId* handle);
+    void Close(HandleId handle);
+    hid::Result Write(HandleId handle, const hid::Report& report);
+    hid::Result Read(HandleId handle, hid::Report& report, std::chrono::milliseconds bound);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -133,7 +124,6 @@ private:
         unsigned openAttempts = 0;
         unsigned opens = 0;
         unsigned closes = 0;
-        unsigned detailFills = 0;
     };
     struct Answer {
         Clock::time_point readyAt;
@@ -145,27 +135,26 @@ private:
         std::deque<Answer> inbox;
     };
 
-    SimBus() = default;
     InterfaceId Add(const InterfaceSpec& kind, std::unique_ptr<BootLoader> loader);
     Interface& Find(InterfaceId id);
     const Interface& Find(InterfaceId id) const;
     // The interface behind a live handle, or nullptr when the handle is closed or went dead.
     Interface* LiveInterface(const Handle& handle);
     void Deliver(InterfaceId id, const Interface& iface, const BootLoader::Report& answer);
-    void Log(Direction direction, InterfaceId id, HANDLE handle, BOOL ok, const BYTE* bytes);
-    static Clock::duration Scaled(double milliseconds);
+    void Log(Direction direction, InterfaceId id, HandleId handle, bool ok,
+             const hid::Report* bytes);
+    Clock::duration Scaled(double milliseconds) const;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::map<InterfaceId, Interface> m_interfaces;
     std::map<std::string, InterfaceId> m_paths;
-    std::map<HANDLE, Handle> m_handles;
-    std::map<HDEVINFO, std::vector<InterfaceId>> m_infoSets;
+    std::map<HandleId, Handle> m_handles;
     std::deque<Transfer> m_traffic;
     InterfaceId m_nextId = 1;
-    std::uintptr_t m_nextHandle = 1;
-    bool m_enumerationFails = false;
-    unsigned m_enumerations = 0;
+    HandleId m_nextHandle = 1;
+    unsigned m_listings = 0;
+    double m_timeScale = 1.0;
 };
 
 } // namespace sim

@@ -1,0 +1,70 @@
+#include "device/BootLoaderLink.h"
+
+#include <utility>
+
+namespace tarvex {
+
+BootLoaderLink::BootLoaderLink(hid::Port& port) : m_port(port) {}
+
+WalkResult BootLoaderLink::FindDevice() {
+    // One listing serves the whole walk, so its order holds from the first candidate to the last.
+    const auto candidates = m_port.List(DEVICE_VENDOR_ID, DEVICE_PRODUCT_ID);
+    for (const hid::InterfaceInfo& candidate : candidates) {
+        hid::Opened opened = m_port.Open(candidate.path);
+        if (opened.result == hid::Result::Ok) {
+            Take(std::move(opened.interface), candidate.path);
+            return WalkResult::Found;
+        }
+        m_lastOpenResult = opened.result;
+    }
+    Close();
+    return candidates.empty() ? WalkResult::NoDevice : WalkResult::NoAccess;
+}
+
+WalkResult BootLoaderLink::OpenPath(const std::string& path) {
+    hid::Opened opened = m_port.Open(path);
+    if (opened.result != hid::Result::Ok) {
+        m_lastOpenResult = opened.result;
+        Close();
+        return opened.result == hid::Result::Gone ? WalkResult::NoDevice : WalkResult::NoAccess;
+    }
+    Take(std::move(opened.interface), path);
+    return WalkResult::Found;
+}
+
+void BootLoaderLink::Take(std::unique_ptr<hid::Interface> interface, std::string path) {
+    // The new handle is open before the old one closes, as the device allows two openers.
+    m_interface = std::move(interface);
+    m_path = std::move(path);
+}
+
+void BootLoaderLink::Close() {
+    m_interface.reset();
+    m_path.clear();
+}
+
+bool BootLoaderLink::Write() {
+    return m_interface && m_interface->Write(m_outReport) == hid::Result::Ok;
+}
+
+bool BootLoaderLink::SendCommand(std::uint8_t command) {
+    BuildCommandReport(m_outReport, command);
+    return Write();
+}
+
+bool BootLoaderLink::SendAddressedCommand(std::uint8_t command, std::uint32_t address,
+                                          std::uint8_t param) {
+    BuildAddressedCommandReport(m_outReport, command, address, param);
+    return Write();
+}
+
+bool BootLoaderLink::SendDataPacket(const std::uint8_t* data) {
+    BuildDataPacket(m_outReport, data);
+    return Write();
+}
+
+bool BootLoaderLink::ReadAnswer() {
+    return m_interface && m_interface->Read(m_inReport, REPORT_READ_TIMEOUT) == hid::Result::Ok;
+}
+
+} // namespace tarvex

@@ -1,0 +1,94 @@
+// The link to the boot loader: the open interface of the device and the two report buffers
+// that every exchange goes through. The buffers are never cleared: a report sets only its own
+// bytes and the rest go out as earlier reports left them, whoever sent those (the monitor's
+// identification, its keep-alives, an update).
+//
+// A link is not itself thread-safe; SharedLink (below) gives one thread at a time the link.
+#pragma once
+
+#include "device/Protocol.h"
+#include "hid/HidPort.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace tarvex {
+
+// What a walk for the device came to.
+enum class WalkResult {
+    Found,    // the device is open on the link
+    NoDevice, // no interface with the device's ids is present
+    NoAccess, // one is present, but none could be opened (the result of the last one says why)
+};
+
+class BootLoaderLink {
+public:
+    explicit BootLoaderLink(hid::Port& port);
+    BootLoaderLink(const BootLoaderLink&) = delete;
+    BootLoaderLink& operator=(const BootLoaderLink&) = delete;
+
+    // The walk: the first interface with the device's ids that opens is taken; the ones before
+    // it that would not open are passed over, the ones after it are not opened. The handle the
+    // link held before is closed once the walk has ended, whatever it found.
+    WalkResult FindDevice();
+    // Takes the interface at `path` instead of walking; closes the one held before.
+    WalkResult OpenPath(const std::string& path);
+    // Why the last interface that would not open refused (meaningful after NoAccess).
+    hid::Result LastOpenResult() const { return m_lastOpenResult; }
+
+    bool IsOpen() const { return m_interface != nullptr; }
+    const std::string& Path() const { return m_path; }
+    // Closes the interface; the buffers keep their bytes.
+    void Close();
+
+    // One report each, from the output buffer; true once the device has taken it.
+    bool SendCommand(std::uint8_t command);
+    bool SendAddressedCommand(std::uint8_t command, std::uint32_t address, std::uint8_t param);
+    bool SendDataPacket(const std::uint8_t* data);
+    // Reads the next answer into the input buffer, waiting at most REPORT_READ_TIMEOUT.
+    bool ReadAnswer();
+
+    const Report& OutReport() const { return m_outReport; }
+    const Report& InReport() const { return m_inReport; }
+
+private:
+    bool Write();
+    void Take(std::unique_ptr<hid::Interface> interface, std::string path);
+
+    hid::Port& m_port;
+    std::unique_ptr<hid::Interface> m_interface;
+    std::string m_path;
+    hid::Result m_lastOpenResult = hid::Result::Ok;
+    Report m_outReport{};
+    Report m_inReport{};
+};
+
+// One link shared by the monitor and the update: one exchange at a time. Whoever holds an
+// Access holds the link; nobody holds it across anything that waits for a window.
+class SharedLink {
+public:
+    explicit SharedLink(hid::Port& port) : m_link(port) {}
+
+    class Access {
+    public:
+        BootLoaderLink* operator->() const { return m_link; }
+        BootLoaderLink& operator*() const { return *m_link; }
+
+    private:
+        friend class SharedLink;
+        Access(std::mutex& mutex, BootLoaderLink& link) : m_lock(mutex), m_link(&link) {}
+        std::unique_lock<std::mutex> m_lock;
+        BootLoaderLink* m_link;
+    };
+
+    // Waits for any exchange in progress to end.
+    Access Lock() { return Access(m_mutex, m_link); }
+
+private:
+    std::mutex m_mutex;
+    BootLoaderLink m_link;
+};
+
+} // namespace tarvex

@@ -1,0 +1,68 @@
+// The HID port: what the core needs of a platform's HID stack, shaped like hidapi. It lists the
+// interfaces that carry given vendor and product ids, opens one by its path, and moves whole
+// 65-byte reports (byte 0 the report id) through it, each read within a bound. Every platform
+// has these calls; one backend per platform implements them (ports/), and sim/ implements them
+// over the simulated bus.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hid {
+
+constexpr std::size_t REPORT_SIZE = 65;
+using Report = std::array<std::uint8_t, REPORT_SIZE>;
+
+// What a call came to. Anything but Ok is a failure; the kinds say why.
+enum class Result {
+    Ok,
+    Gone,     // the interface is no longer there
+    TimedOut, // no report came, or the report was not taken, within the bound
+    NoAccess, // present, but this user may not open it
+    Busy,     // present, but held elsewhere without sharing
+    Failed,   // any other error
+};
+
+// A short lower-case phrase for messages: "permission denied", "timed out", ...
+const char* Describe(Result result);
+
+struct InterfaceInfo {
+    std::string path; // opens it; stable while the interface stays plugged in
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+};
+
+// An open interface. Closed when destroyed.
+class Interface {
+public:
+    virtual ~Interface() = default;
+    // Writes one whole report; Ok once the device has taken it.
+    virtual Result Write(const Report& report) = 0;
+    // Reads the next input report into `report` (report id in byte 0), waiting at most `bound`.
+    virtual Result Read(Report& report, std::chrono::milliseconds bound) = 0;
+};
+
+struct Opened {
+    std::unique_ptr<Interface> interface; // null unless result is Ok
+    Result result = Result::Failed;
+};
+
+class Port {
+public:
+    virtual ~Port() = default;
+    // The present interfaces with these ids, in an order that stays the same while the set of
+    // interfaces does not change.
+    virtual std::vector<InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) = 0;
+    // Opens an interface for reading and writing reports, shared with other openers.
+    virtual Opened Open(const std::string& path) = 0;
+};
+
+// The platform's own port: hidapi on Linux, SetupAPI and HID on Windows (chosen at link time).
+std::unique_ptr<Port> MakeSystemPort();
+
+} // namespace hid

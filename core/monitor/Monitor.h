@@ -1,0 +1,88 @@
+// The device monitor: a thread that keeps the front end following the device. While no device
+// is held it searches once a second; a device it finds is identified once and reported; while
+// one is held it writes a keep-alive every 200 ms, and a keep-alive that cannot be written
+// means the device has gone: the handle is closed before the loss is reported.
+//
+// The monitor sends nothing while an update holds it paused, and Stop() wakes it from its wait
+// at once. An exchange already under way finishes first; every read in it is bounded.
+#pragma once
+
+#include "clock/Clock.h"
+#include "device/BootLoaderLink.h"
+#include "monitor/MonitorEvent.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace tarvex {
+
+// Wait before each discovery attempt while no device is held.
+constexpr std::chrono::milliseconds MONITOR_SEARCH_WAIT{1000};
+// Wait before each keep-alive while a device is held.
+constexpr std::chrono::milliseconds MONITOR_KEEPALIVE_WAIT{200};
+
+class Monitor {
+public:
+    // Called on the monitor's thread, never with the link held. It must not wait for the
+    // front end's thread: hand the event over and return.
+    using EventSink = std::function<void(const MonitorEvent&)>;
+
+    Monitor(SharedLink& link, Clock& clock, EventSink sink);
+    ~Monitor(); // stops it
+    Monitor(const Monitor&) = delete;
+    Monitor& operator=(const Monitor&) = delete;
+
+    // Starts the thread; false when it cannot be started (the program then runs without it).
+    bool Start();
+    // Wakes the thread and waits for it to end. Idempotent.
+    void Stop();
+    bool IsRunning() const { return m_thread.joinable(); }
+
+    // Holds the monitor off the device while it exists: no search, no identification, no
+    // keep-alive. Taking one waits out any exchange of the monitor's under way.
+    class Pause {
+    public:
+        Pause() = default;
+        Pause(Pause&& other) noexcept : m_monitor(other.m_monitor) { other.m_monitor = nullptr; }
+        Pause& operator=(Pause&& other) noexcept;
+        ~Pause() { Release(); }
+        void Release();
+
+    private:
+        friend class Monitor;
+        explicit Pause(Monitor* monitor) : m_monitor(monitor) {}
+        Monitor* m_monitor = nullptr;
+    };
+    Pause PauseForUpdate();
+
+    // False for an event formed before the latest pause began: an update has run since, and
+    // what the event says may no longer hold.
+    bool IsCurrent(const MonitorEvent& event) const { return event.epoch == m_epoch.load(); }
+
+private:
+    void Run();
+    void DiscoveryPass();
+    void KeepAlivePass();
+    // Waits; false when a stop came first.
+    bool Wait(std::chrono::milliseconds duration);
+    bool Paused() const { return m_pauses.load() != 0; }
+
+    SharedLink& m_link;
+    Clock& m_clock;
+    EventSink m_sink;
+
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopSignal;
+    bool m_stopping = false;
+
+    std::atomic<unsigned> m_pauses{0};
+    std::atomic<std::uint64_t> m_epoch{0};
+    bool m_held = false; // the monitor thread's own view: a device is held
+    std::thread m_thread;
+};
+
+} // namespace tarvex

@@ -1,0 +1,24 @@
+// What the monitor tells its front end. Events carry values: the front end shows them as they
+// come, in order, on its own thread.
+#pragma once
+
+#include <cstdint>
+
+namespace tarvex {
+
+// The texts the device name field shows.
+constexpr const char DEVICE_NAME_TEXT[] = "Brenlo Tarvex for Quindle";
+constexpr const char UNKNOWN_DEVICE_TEXT[] = "Unknow device !";
+
+struct MonitorEvent {
+    enum class Kind {
+        Recognised, // a device was found and recognised: name, version, "Update" enabled
+        Unknown,    // a device was found and not recognised: "Unknow device !"
+        Lost,       // the held device took no keep-alive: fields empty, "Update" off, bar at 0
+    };
+    Kind kind = Kind::Lost;
+    std::uint16_t version = 0; // the device's version, for Recognised
+    std::uint64_t epoch = 0;   // which run between updates formed it (Monitor::IsCurrent)
+};
+
+} // namespace tarvex

@@ -1,0 +1,130 @@
+#include "update/Update.h"
+
+#include "device/Version.h"
+
+#include <cstdio>
+
+namespace tarvex {
+namespace {
+
+const char CAPTION_ERROR[] = "Error";
+const char CAPTION_OK[] = "OK";
+
+class Procedure {
+public:
+    Procedure(BootLoaderLink& link, const Release& release, const UpdateObserver& observer)
+        : m_link(link), m_release(release), m_observer(observer) {}
+
+    UpdateOutcome Run(const std::function<bool()>& overrideHeld);
+
+private:
+    UpdateOutcome Fail(UpdateStep step, const char* text) {
+        UpdateOutcome outcome;
+        outcome.caption = CAPTION_ERROR;
+        outcome.text = text;
+        outcome.checksumSum = m_sum;
+        outcome.failedStep = step;
+        outcome.block = m_block;
+        return outcome;
+    }
+    void Progress(unsigned position) {
+        if (m_observer.progress) m_observer.progress(position, PROGRESS_STEPS);
+    }
+    // Erase, data, program and verify of block m_block; the failure's step, or None.
+    UpdateStep WriteBlock(const char** text);
+
+    BootLoaderLink& m_link;
+    const Release& m_release;
+    const UpdateObserver& m_observer;
+    std::uint32_t m_sum = 0;
+    unsigned m_block = 0;
+};
+
+UpdateOutcome Procedure::Run(const std::function<bool()>& overrideHeld) {
+    // Checks: only the version request reaches the device before the gates have passed.
+    if (!m_link.SendCommand(CMD_READ_VERSION) || !m_link.ReadAnswer())
+        return Fail(UpdateStep::VersionRequest, "Device version Read Error!");
+    const std::uint16_t deviceVersion = AnswerVersion(m_link.InReport());
+
+    if (AnswerModeByte(m_link.InReport()) < MIN_UPDATE_MODE)
+        return Fail(UpdateStep::ModeGate, "Device version is not Guide version\nCan't be Updated!");
+
+    Progress(0);
+
+    // The key is read at this moment only, and only when the gate would refuse.
+    if (deviceVersion == m_release.version && !(overrideHeld && overrideHeld()))
+        return Fail(UpdateStep::EqualVersionGate,
+                    "Device version is equal to File version\nCan't be Updated!");
+    if (deviceVersion > m_release.version && !(overrideHeld && overrideHeld()))
+        return Fail(UpdateStep::HigherVersionGate,
+                    "Device version is higher than File version\nCan't be Updated!");
+
+    // Blocks, in ascending order: erase, data, program, verify.
+    for (m_block = 0; m_block < BLOCK_COUNT; ++m_block) {
+        const char* text = nullptr;
+        const UpdateStep failed = WriteBlock(&text);
+        if (failed != UpdateStep::None) return Fail(failed, text);
+        Progress(m_block + 1);
+    }
+
+    // Closing: the version the device now reports.
+    if (!m_link.SendCommand(CMD_READ_VERSION) || !m_link.ReadAnswer())
+        return Fail(UpdateStep::ClosingVersion, "Firmware version error!");
+    if (m_observer.deviceVersion) m_observer.deviceVersion(AnswerVersion(m_link.InReport()));
+    Progress(PROGRESS_STEPS);
+
+    UpdateOutcome outcome;
+    outcome.succeeded = true;
+    outcome.caption = CAPTION_OK;
+    outcome.text = SuccessText(m_sum, m_release.version);
+    outcome.checksumSum = m_sum;
+    outcome.block = m_block;
+    return outcome;
+}
+
+UpdateStep Procedure::WriteBlock(const char** text) {
+    const std::uint32_t address = BlockAddress(m_block);
+    const std::uint8_t* block = m_release.image + BLOCK_SIZE * m_block;
+
+    *text = "Device Rom Erase error!";
+    if (!m_link.SendAddressedCommand(CMD_ROM_ERASE, address, static_cast<std::uint8_t>(m_block)) ||
+        !m_link.ReadAnswer())
+        return UpdateStep::Erase;
+
+    *text = "Device Rom Update error!";
+    for (std::uint32_t packet = 0; packet < PACKETS_PER_BLOCK; ++packet) {
+        if (!m_link.SendDataPacket(block + PACKET_SIZE * packet)) return UpdateStep::Data;
+    }
+
+    *text = "Device Rom Write error!";
+    if (!m_link.SendCommand(CMD_ROM_WRITE) || !m_link.ReadAnswer()) return UpdateStep::Program;
+
+    *text = "Device Checksum Read error!";
+    if (!m_link.SendAddressedCommand(CMD_READ_CHECKSUM, address, 1))
+        return UpdateStep::ChecksumRequest;
+
+    // Without an answer there is no checksum to compare or to add.
+    *text = "Checksum error!";
+    if (!m_link.ReadAnswer()) return UpdateStep::Checksum;
+    const std::uint32_t reported = AnswerChecksum(m_link.InReport());
+    m_sum += reported;
+    if (reported != m_release.checksums[m_block]) return UpdateStep::Checksum;
+    return UpdateStep::None;
+}
+
+} // namespace
+
+UpdateOutcome UpdateFirmware(BootLoaderLink& link, const Release& release,
+                             const std::function<bool()>& overrideHeld,
+                             const UpdateObserver& observer) {
+    return Procedure(link, release, observer).Run(overrideHeld);
+}
+
+std::string SuccessText(std::uint32_t checksumSum, std::uint16_t releaseVersion) {
+    char sum[16];
+    std::snprintf(sum, sizeof sum, "0x%08X", static_cast<unsigned>(checksumSum));
+    return std::string("Update and Verify OK!\nCheckSum:") + sum + "\nRelease " +
+           FormatVersion(releaseVersion);
+}
+
+} // namespace tarvex

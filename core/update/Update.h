@@ -1,0 +1,70 @@
+// The update procedure on a link: the version request and the two gates, then block by block
+// an erase, the block's 16 data packets, the program command and a checksum compared with the
+// release's table, and a closing version request. It ends with exactly one outcome: the step
+// that failed, or the confirmation with the sum of the reported block checksums.
+//
+// A read that fails (the device has gone, or has not answered within the read bound) ends the
+// update at the step that waited: nothing is decided on the bytes of an earlier answer.
+#pragma once
+
+#include "device/BootLoaderLink.h"
+#include "update/Payload.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tarvex {
+
+// The progress bar's range: one step per verified block and one for the closing.
+constexpr unsigned PROGRESS_STEPS = BLOCK_COUNT + 1;
+// The lowest mode byte with which the device takes an update.
+constexpr std::uint8_t MIN_UPDATE_MODE = 0x90;
+
+enum class UpdateStep {
+    None, // the update succeeded
+    VersionRequest,
+    ModeGate,
+    EqualVersionGate,
+    HigherVersionGate,
+    Erase,
+    Data,
+    Program,
+    ChecksumRequest,
+    Checksum,
+    ClosingVersion,
+};
+
+struct UpdateOutcome {
+    bool succeeded = false;
+    std::string caption; // "OK" or "Error"
+    std::string text;    // the closing message, line breaks included
+    // Sum modulo 2^32 of the block checksums the device reported (a differing one included).
+    std::uint32_t checksumSum = 0;
+    UpdateStep failedStep = UpdateStep::None;
+    unsigned block = 0; // blocks verified before the end: the failed block's index on failure
+};
+
+// Whether a failure is one of the gates' refusals, made before anything was written.
+constexpr bool IsRefusal(UpdateStep step) {
+    return step == UpdateStep::ModeGate || step == UpdateStep::EqualVersionGate ||
+           step == UpdateStep::HigherVersionGate;
+}
+
+struct UpdateObserver {
+    // The bar: (0, PROGRESS_STEPS) once the mode test has passed, then one call per step.
+    std::function<void(unsigned position, unsigned range)> progress;
+    // The version the device reports once all blocks are written, before the last step.
+    std::function<void(std::uint16_t version)> deviceVersion;
+};
+
+// overrideHeld is asked at the version gate only, and only for an equal or newer version:
+// true lets the update through (a held Shift key, or --force).
+UpdateOutcome UpdateFirmware(BootLoaderLink& link, const Release& release,
+                             const std::function<bool()>& overrideHeld,
+                             const UpdateObserver& observer);
+
+// The confirmation text for a checksum sum.
+std::string SuccessText(std::uint32_t checksumSum, std::uint16_t releaseVersion);
+
+} // namespace tarvex

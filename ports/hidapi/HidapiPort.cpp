@@ -1,0 +1,100 @@
+// The HID port on Linux, over hidapi's hidraw backend.
+//
+// hidraw nodes are shared by nature: any number of openers may hold one. A read returns the
+// report data without the id of the device's unnumbered reports, so the id 0 is put back in
+// byte 0 and a report reads the same on every platform.
+#include "hid/HidPort.h"
+
+#include <hidapi/hidapi.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+
+namespace hid {
+namespace {
+
+void InitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { hid_init(); });
+}
+
+Result FromErrno(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return Result::NoAccess;
+    case EBUSY:
+        return Result::Busy;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return Result::Gone;
+    case ETIMEDOUT:
+        return Result::TimedOut;
+    default:
+        return Result::Failed;
+    }
+}
+
+class HidapiInterface : public Interface {
+public:
+    explicit HidapiInterface(hid_device* device) : m_device(device) {}
+    ~HidapiInterface() override { hid_close(m_device); }
+    HidapiInterface(const HidapiInterface&) = delete;
+    HidapiInterface& operator=(const HidapiInterface&) = delete;
+
+    Result Write(const Report& report) override {
+        // A device that has gone fails here, which is how removal shows. A device that stops
+        // taking reports holds the write in the kernel until the USB stack gives up on it.
+        errno = 0;
+        if (hid_write(m_device, report.data(), report.size()) < 0) return FromErrno(errno);
+        return Result::Ok;
+    }
+
+    Result Read(Report& report, std::chrono::milliseconds bound) override {
+        const int timeout = static_cast<int>(std::min<long long>(bound.count(), 0x7FFFFFFF));
+        errno = 0;
+        const int n = hid_read_timeout(m_device, report.data() + 1, report.size() - 1, timeout);
+        if (n < 0) return errno ? FromErrno(errno) : Result::Gone;
+        if (n == 0) return Result::TimedOut;
+        report[0] = 0x00;
+        return Result::Ok;
+    }
+
+private:
+    hid_device* m_device;
+};
+
+class HidapiPort : public Port {
+public:
+    std::vector<InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override {
+        InitOnce();
+        std::vector<InterfaceInfo> found;
+        hid_device_info* list = hid_enumerate(vendorId, productId);
+        for (const hid_device_info* info = list; info; info = info->next)
+            found.push_back({info->path, info->vendor_id, info->product_id});
+        hid_free_enumeration(list);
+        // hidapi lists in the order the system does; sorted by path, a walk always meets the
+        // same interface first.
+        std::sort(found.begin(), found.end(),
+                  [](const InterfaceInfo& a, const InterfaceInfo& b) { return a.path < b.path; });
+        return found;
+    }
+
+    Opened Open(const std::string& path) override {
+        InitOnce();
+        errno = 0;
+        hid_device* device = hid_open_path(path.c_str());
+        if (!device) return {nullptr, errno ? FromErrno(errno) : Result::Failed};
+        return {std::make_unique<HidapiInterface>(device), Result::Ok};
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Port> MakeSystemPort() {
+    return std::make_unique<HidapiPort>();
+}
+
+} // namespace hid
