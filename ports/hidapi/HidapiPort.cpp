@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <mutex>
 
 namespace hid {
@@ -35,6 +37,14 @@ Result FromErrno(int error) {
     default:
         return Result::Failed;
     }
+}
+
+// hidapi says only that the node did not open; the node itself says why.
+Result WhyNotOpened(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return FromErrno(errno);
+    close(fd);
+    return Result::Failed;
 }
 
 class HidapiInterface : public Interface {
@@ -84,9 +94,8 @@ public:
 
     Opened Open(const std::string& path) override {
         InitOnce();
-        errno = 0;
         hid_device* device = hid_open_path(path.c_str());
-        if (!device) return {nullptr, errno ? FromErrno(errno) : Result::Failed};
+        if (!device) return {nullptr, WhyNotOpened(path)};
         return {std::make_unique<HidapiInterface>(device), Result::Ok};
     }
 };

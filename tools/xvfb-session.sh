@@ -1,0 +1,22 @@
+# Sourced by every script that needs a real X server of its own: starts Xvfb on a free display,
+# exports DISPLAY, and stops the server with xvfb_session_stop (the caller's EXIT trap calls it).
+#   xvfb_session_start [WIDTHxHEIGHTxDEPTH]
+xvfb_session_start() {
+    _xvfb_display_file=$(mktemp)
+    Xvfb -displayfd 1 -screen 0 "${1:-800x600x24}" -nolisten tcp >"$_xvfb_display_file" 2>/dev/null &
+    XVFB_PID=$!
+    _xvfb_tries=0
+    while [ ! -s "$_xvfb_display_file" ] && [ "$_xvfb_tries" -lt 100 ]; do
+        sleep 0.1
+        _xvfb_tries=$((_xvfb_tries + 1))
+    done
+    DISPLAY=":$(head -n 1 "$_xvfb_display_file")"
+    export DISPLAY
+    rm -f "$_xvfb_display_file"
+    [ "$DISPLAY" != ":" ] || { echo "Xvfb did not start"; return 1; }
+}
+
+xvfb_session_stop() {
+    [ -z "${XVFB_PID:-}" ] || kill "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=""
+}
