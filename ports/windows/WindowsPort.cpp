@@ -77,7 +77,8 @@ Result FromError(DWORD error) {
     case ERROR_DEVICE_NOT_CONNECTED:
     case ERROR_DEV_NOT_EXIST:
     case ERROR_BAD_COMMAND: // a HID handle whose device was removed
-    case ERROR_BROKEN_PIPE:
+    case ERROR_BROKEN_PIPE: // the far end of the handle closed
+    case ERROR_PIPE_NOT_CONNECTED:
     case ERROR_INVALID_HANDLE:
         return Result::Gone;
     case ERROR_SEM_TIMEOUT:
