@@ -68,22 +68,27 @@ std::string ItemText(HWND dialog, int id) {
     return TextOf(GetDlgItem(dialog, id));
 }
 
+namespace {
+
+struct DialogSearch {
+    const char* caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM param) {
+    auto& search = *reinterpret_cast<DialogSearch*>(param);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (std::string(className) != "#32770" || TextOf(window) != search.caption) return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+} // namespace
+
 HWND FindThreadDialog(const char* caption) {
-    struct Search {
-        const char* caption;
-        HWND found;
-    } search{caption, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(param);
-            char className[16] = {};
-            GetClassNameA(window, className, sizeof className);
-            if (std::string(className) != "#32770" || TextOf(window) != s.caption) return TRUE;
-            s.found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    DialogSearch search{caption, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), &MatchDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
