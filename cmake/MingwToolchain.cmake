@@ -1,6 +1,6 @@
 # The body of the mingw-w64 cross toolchains; each toolchain file sets CMAKE_SYSTEM_PROCESSOR and
 # _triplet, then includes this. The posix threading flavour of the compiler is used: the
-# framework's worker threads and the dialog's lock are std::thread and std::mutex, which the
+# monitor, the update's worker and the link's lock are std::thread and std::mutex, which the
 # win32 flavour of this GCC does not provide.
 set(CMAKE_SYSTEM_NAME Windows)
 find_program(CMAKE_C_COMPILER NAMES ${_triplet}-gcc-posix ${_triplet}-gcc REQUIRED)

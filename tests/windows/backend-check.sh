@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 wine_session_start "$build"
 check="$build/tests/windows/tarvex-win32-check.exe"
-exe="$build/app/tarvex-updater.exe"
+exe="$build/tarvex-updater.exe"
 for f in "$check" "$exe"; do
     [ -f "$f" ] || { echo "$f is missing from the Windows build"; exit 1; }
 done

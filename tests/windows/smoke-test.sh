@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 shot=$2
 wine_session_start "$build"
-exe="$build/app/tarvex-updater.exe"
+exe="$build/tarvex-updater.exe"
 probe="$build/tests/windows/tarvex-win32-probe.exe"
 for f in "$exe" "$probe"; do
     [ -f "$f" ] || { echo "$f is missing from the Windows build"; exit 1; }

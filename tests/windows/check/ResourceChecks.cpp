@@ -1,7 +1,9 @@
 // The resources of the built executable, read from its file: the version block with its exact
 // strings, the icon group with its eleven images, the string table and the manifest.
 #include "Check.h"
-#include "framework/Types.h"
+#include "Checks.h"
+
+#include <windows.h>
 #include "res/Resource.h"
 
 #include <winver.h>

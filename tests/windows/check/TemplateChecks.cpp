@@ -1,8 +1,14 @@
-// Every control of both templates is created by the dialog manager in template order with the
-// template's class, id, text, style and rectangle (dialog units mapped with the dialog's font).
+// A dialog made from a template has every control of it, in template order, with the
+// template's class, id, text, style and rectangle (dialog units mapped with the dialog's font),
+// and the template's caption and window style.
+#include "Checks.h"
+
 #include "Check.h"
-#include "ProbeDialog.h"
+#include "Drive.h"
+
 #include "res/Templates.h"
+
+#include <windows.h>
 
 #include <cstring>
 #include <string>
@@ -13,12 +19,6 @@ std::string ClassOf(HWND hWnd) {
     char name[64] = {};
     ::GetClassNameA(hWnd, name, sizeof name);
     return name;
-}
-
-std::string TextOf(HWND hWnd) {
-    char text[256] = {};
-    ::GetWindowTextA(hWnd, text, sizeof text);
-    return text;
 }
 
 void CheckItem(HWND hDialog, HWND hItem, const res::DialogItem& item) {
@@ -38,7 +38,8 @@ void CheckItem(HWND hDialog, HWND hItem, const res::DialogItem& item) {
         CHECK(::SendMessageA(hItem, STM_GETICON, 0, 0) != 0);
         return;
     }
-    CHECK_EQ_TEXT(TextOf(hItem), item.text);
+    // A field's text is the window's to set; the other controls show the template's.
+    if (std::strcmp(item.className, "EDIT") != 0) CHECK_EQ_TEXT(check::TextOf(hItem), item.text);
     // Position and size are each converted from dialog units, as the dialog manager does.
     RECT origin{item.x, item.y, 0, 0};
     RECT size{0, 0, item.cx, item.cy};
@@ -53,20 +54,16 @@ void CheckItem(HWND hDialog, HWND hItem, const res::DialogItem& item) {
     CHECK_EQ_NUM(actual.bottom - actual.top, size.bottom);
 }
 
-void CheckTemplate(UINT id) {
+} // namespace
+
+void CheckAgainstTemplate(HWND hDialog, unsigned id) {
     const res::DialogTemplate* pTemplate = res::FindDialogTemplate(id);
     CHECK(pTemplate != nullptr);
     if (pTemplate == nullptr) return;
-    CProbeDlg dialog(id);
-    CHECK(dialog.Create(id));
-    HWND hDialog = dialog.GetSafeHwnd();
-    CHECK(hDialog != nullptr);
-    if (hDialog == nullptr) return;
-    CHECK_EQ_TEXT(dialog.GetWindowText().str(), pTemplate->caption);
+    CHECK_EQ_TEXT(check::TextOf(hDialog), pTemplate->caption);
     const DWORD style = static_cast<DWORD>(::GetWindowLongA(hDialog, GWL_STYLE));
     const DWORD windowBits = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     CHECK_EQ_NUM(style & windowBits, pTemplate->style & windowBits);
-    CHECK_EQ_NUM(dialog.IsWindowVisible() ? 1 : 0, (pTemplate->style & WS_VISIBLE) ? 1 : 0);
     const DWORD exStyle = static_cast<DWORD>(::GetWindowLongA(hDialog, GWL_EXSTYLE));
     CHECK_EQ_NUM(exStyle & WS_EX_APPWINDOW, pTemplate->exStyle & WS_EX_APPWINDOW);
 
@@ -77,16 +74,4 @@ void CheckTemplate(UINT id) {
         ++n;
     }
     CHECK_EQ_NUM(n, pTemplate->itemCount);
-    dialog.DestroyWindow();
-    CHECK(dialog.GetSafeHwnd() == nullptr);
-}
-
-} // namespace
-
-void CheckTemplates() {
-    CheckTemplate(IDD_MAIN);
-    CheckTemplate(IDD_ABOUT);
-    CProbeDlg missing(4242);
-    CHECK(!missing.Create(4242));
-    CHECK_EQ_NUM(missing.DoModal(), -1);
 }

@@ -1,0 +1,240 @@
+// The HID port on Windows, over SetupAPI, the HID class library and overlapped file I/O.
+//
+// The listing walks the present HID interfaces by member index within one device-information
+// set, so the indexes keep their meaning for the whole walk and a walk over n interfaces costs
+// one enumeration. Each interface is opened for queries only (no read or write access, which
+// an interface held elsewhere would refuse) to read its vendor and product ids.
+//
+// An interface is opened for overlapped I/O so that every transfer can be bounded: a plain
+// ReadFile on a HID handle waits for the next input report forever, and a device that stops
+// answering must never hang the monitor or the update.
+#include "hid/HidPort.h"
+
+#include <windows.h>
+
+#include <setupapi.h>
+extern "C" {
+#include <hidsdi.h>
+}
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace hid {
+namespace {
+
+// A write goes to the device's interrupt endpoint at once; one that has not completed after
+// this long belongs to a device that no longer takes reports.
+constexpr DWORD WRITE_BOUND_MS = 2000;
+// The longest device path the listing hands on; real ones are a few hundred characters.
+constexpr std::size_t MAX_PATH_LENGTH = 4096;
+
+// A handle closed on every way out.
+class OwnedHandle {
+public:
+    explicit OwnedHandle(HANDLE handle = INVALID_HANDLE_VALUE) : m_handle(handle) {}
+    ~OwnedHandle() {
+        if (IsValid()) CloseHandle(m_handle);
+    }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    HANDLE Get() const { return m_handle; }
+    bool IsValid() const { return m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_handle;
+};
+
+// A device-information set of the present interfaces of a class, destroyed on every way out.
+class InfoSet {
+public:
+    explicit InfoSet(const GUID& guid)
+        : m_set(SetupDiGetClassDevsA(&guid, nullptr, nullptr,
+                                     DIGCF_PRESENT | DIGCF_DEVICEINTERFACE)) {}
+    ~InfoSet() {
+        if (IsValid()) SetupDiDestroyDeviceInfoList(m_set);
+    }
+    InfoSet(const InfoSet&) = delete;
+    InfoSet& operator=(const InfoSet&) = delete;
+    HDEVINFO Get() const { return m_set; }
+    bool IsValid() const { return m_set != INVALID_HANDLE_VALUE; }
+
+private:
+    HDEVINFO m_set;
+};
+
+Result FromError(DWORD error) {
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+        return Result::NoAccess;
+    case ERROR_SHARING_VIOLATION:
+        return Result::Busy;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_BAD_COMMAND: // a HID handle whose device was removed
+    case ERROR_BROKEN_PIPE: // the far end of the handle closed
+    case ERROR_PIPE_NOT_CONNECTED:
+    case ERROR_INVALID_HANDLE:
+        return Result::Gone;
+    case ERROR_SEM_TIMEOUT:
+    case ERROR_TIMEOUT:
+        return Result::TimedOut;
+    default:
+        return Result::Failed;
+    }
+}
+
+enum class Member { Found, Skipped, End };
+
+// The device path of the member at `index`; End past the last one or when the listing cannot
+// say (no usable size, a failed allocation or detail query): the walk then ends there.
+Member PathOf(HDEVINFO set, const GUID& guid, DWORD index, std::string& path) {
+    SP_DEVICE_INTERFACE_DATA interfaceData{};
+    interfaceData.cbSize = sizeof(SP_DEVICE_INTERFACE_DATA);
+    if (!SetupDiEnumDeviceInterfaces(set, nullptr, &guid, index, &interfaceData))
+        return Member::End;
+
+    // The size query "fails" for want of a buffer; what counts is the size it reports. A size
+    // that cannot hold the record and a one-character path means the listing went wrong.
+    DWORD required = 0;
+    SetupDiGetDeviceInterfaceDetailA(set, &interfaceData, nullptr, 0, &required, nullptr);
+    if (required < offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath) + 2) return Member::End;
+
+    // DWORD storage keeps the record aligned as its cbSize field needs.
+    std::vector<DWORD> storage;
+    try {
+        storage.resize(required / sizeof(DWORD) + 1);
+    } catch (const std::bad_alloc&) {
+        return Member::End;
+    }
+    auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_A>(storage.data());
+    detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
+    if (!SetupDiGetDeviceInterfaceDetailA(set, &interfaceData, detail, required, nullptr, nullptr))
+        return Member::End;
+    // The path must end inside the record, whatever the platform wrote.
+    const char* begin = detail->DevicePath;
+    const std::size_t room = required - offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath);
+    const std::size_t length = strnlen(begin, std::min(room, MAX_PATH_LENGTH));
+    if (length == 0) return Member::Skipped;
+    path.assign(begin, length);
+    return Member::Found;
+}
+
+// The ids of the interface at `path`, read through a handle opened for queries only.
+bool ReadIds(const std::string& path, HIDD_ATTRIBUTES& attributes) {
+    OwnedHandle query(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    if (!query.IsValid()) return false;
+    attributes = HIDD_ATTRIBUTES{};
+    attributes.Size = sizeof(HIDD_ATTRIBUTES);
+    return HidD_GetAttributes(query.Get(), &attributes) != FALSE;
+}
+
+// The manual-reset event an overlapped transfer signals.
+class TransferEvent : public OwnedHandle {
+public:
+    TransferEvent() : OwnedHandle(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+};
+
+class WindowsInterface : public Interface {
+public:
+    explicit WindowsInterface(HANDLE handle) : m_handle(handle) {}
+
+    Result Write(const Report& report) override {
+        Report copy = report; // the system reads it until the transfer is over
+        return RunBounded(
+            [&](OVERLAPPED* overlapped) {
+                return WriteFile(m_handle.Get(), copy.data(), static_cast<DWORD>(copy.size()),
+                                 nullptr, overlapped);
+            },
+            WRITE_BOUND_MS);
+    }
+
+    Result Read(Report& report, std::chrono::milliseconds bound) override {
+        const DWORD boundMs = static_cast<DWORD>(
+            std::min<long long>(std::max<long long>(bound.count(), 0), INFINITE - 1));
+        Report received{};
+        const Result result = RunBounded(
+            [&](OVERLAPPED* overlapped) {
+                return ReadFile(m_handle.Get(), received.data(),
+                                static_cast<DWORD>(received.size()), nullptr, overlapped);
+            },
+            boundMs);
+        if (result == Result::Ok) report = received;
+        return result;
+    }
+
+private:
+    // Starts a transfer and waits at most boundMs for it. On time-out the transfer is
+    // cancelled, and the wait for its end keeps the buffer and the OVERLAPPED record alive until
+    // the system has let go of them. A transfer that completed just before the cancellation
+    // counts as done.
+    template <typename StartTransfer>
+    Result RunBounded(StartTransfer start, DWORD boundMs) {
+        TransferEvent event;
+        if (!event.IsValid()) return Result::Failed;
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = event.Get();
+
+        bool timedOut = false;
+        if (!start(&overlapped)) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_IO_PENDING) return FromError(error);
+            if (WaitForSingleObject(event.Get(), boundMs) != WAIT_OBJECT_0) {
+                CancelIo(m_handle.Get());
+                timedOut = true;
+            }
+        }
+        DWORD transferred = 0;
+        if (GetOverlappedResult(m_handle.Get(), &overlapped, &transferred, TRUE))
+            return transferred == REPORT_SIZE ? Result::Ok : Result::Failed;
+        const DWORD error = GetLastError();
+        if (timedOut && error == ERROR_OPERATION_ABORTED) return Result::TimedOut;
+        return FromError(error);
+    }
+
+    OwnedHandle m_handle;
+};
+
+class WindowsPort : public Port {
+public:
+    std::vector<InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override {
+        std::vector<InterfaceInfo> found;
+        GUID hidGuid;
+        HidD_GetHidGuid(&hidGuid);
+        InfoSet set(hidGuid);
+        if (!set.IsValid()) return found;
+        for (DWORD index = 0;; ++index) {
+            std::string path;
+            const Member member = PathOf(set.Get(), hidGuid, index, path);
+            if (member == Member::End) break;
+            HIDD_ATTRIBUTES attributes;
+            if (member == Member::Found && ReadIds(path, attributes) &&
+                attributes.VendorID == vendorId && attributes.ProductID == productId)
+                found.push_back({path, attributes.VendorID, attributes.ProductID});
+        }
+        return found;
+    }
+
+    Opened Open(const std::string& path) override {
+        const HANDLE handle =
+            CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_OVERLAPPED, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return {nullptr, FromError(GetLastError())};
+        return {std::make_unique<WindowsInterface>(handle), Result::Ok};
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Port> MakeSystemPort() {
+    return std::make_unique<WindowsPort>();
+}
+
+} // namespace hid

@@ -1,0 +1,11 @@
+// The check groups of the Windows check program.
+#pragma once
+
+#include <windows.h>
+
+// The dialog has the controls, caption and style of template `id`.
+void CheckAgainstTemplate(HWND dialog, unsigned id);
+
+void CheckMainWindow();
+void CheckWindowPort();
+void CheckResources(const char* exePath);

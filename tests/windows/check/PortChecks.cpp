@@ -1,0 +1,111 @@
+// The Windows HID port's own calls, on what Wine offers in place of a device: opens that fail
+// for each reason, mapped to what happened, and bounded overlapped transfers through a named
+// pipe standing in for an interface (a read with nothing to read times out, reports pass both
+// ways whole, a far end that went away reads as gone).
+#include "Check.h"
+#include "Checks.h"
+
+#include "hid/HidPort.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace {
+
+using hid::Result;
+
+std::string TempPath(const char* name) {
+    char dir[MAX_PATH] = {};
+    GetTempPathA(sizeof dir, dir);
+    return std::string(dir) + name;
+}
+
+void CheckListing(hid::Port& port) {
+    // Whatever HID interfaces this system has, only those with the asked ids are listed.
+    for (const hid::InterfaceInfo& info : port.List(0x0483, 0xDF66)) {
+        CHECK_EQ_NUM(info.vendorId, 0x0483);
+        CHECK_EQ_NUM(info.productId, 0xDF66);
+        CHECK(!info.path.empty());
+    }
+}
+
+void CheckOpenFailures(hid::Port& port) {
+    const std::string held = TempPath("tarvex-held.bin");
+    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    CHECK(holder != INVALID_HANDLE_VALUE);
+    const std::string directory = TempPath("tarvex-directory");
+    CreateDirectoryA(directory.c_str(), nullptr);
+    const struct {
+        std::string path;
+        Result result;
+    } CASES[] = {
+        {TempPath("tarvex-no-such-interface"), Result::Gone},
+        {held, Result::Busy},
+        {directory, Result::NoAccess},
+    };
+    for (const auto& c : CASES) {
+        const hid::Opened opened = port.Open(c.path);
+        CHECK_EQ_TEXT(hid::Describe(opened.result), hid::Describe(c.result));
+        CHECK(opened.interface == nullptr);
+    }
+    CloseHandle(holder);
+    DeleteFileA(held.c_str());
+    RemoveDirectoryA(directory.c_str());
+}
+
+void CheckTransfers(hid::Port& port) {
+    const std::string name = "\\\\.\\pipe\\tarvex-port-check";
+    HANDLE farEnd = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX,
+                                     PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1,
+                                     hid::REPORT_SIZE, hid::REPORT_SIZE, 0, nullptr);
+    CHECK(farEnd != INVALID_HANDLE_VALUE);
+    if (farEnd == INVALID_HANDLE_VALUE) return;
+    hid::Opened opened = port.Open(name);
+    CHECK(opened.result == Result::Ok);
+    if (!opened.interface) {
+        CloseHandle(farEnd);
+        return;
+    }
+    hid::Interface& nearEnd = *opened.interface;
+
+    hid::Report report{};
+    report.fill(0x5C);
+    CHECK_EQ_TEXT(hid::Describe(nearEnd.Read(report, std::chrono::milliseconds(20))),
+                  hid::Describe(Result::TimedOut));
+    CHECK(report[1] == 0x5C); // a read that timed out leaves the report as it was
+
+    hid::Report sent{};
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<std::uint8_t>(i * 3);
+    DWORD moved = 0;
+    CHECK(WriteFile(farEnd, sent.data(), hid::REPORT_SIZE, &moved, nullptr));
+    CHECK_EQ_TEXT(hid::Describe(nearEnd.Read(report, std::chrono::milliseconds(2000))),
+                  hid::Describe(Result::Ok));
+    CHECK(report == sent);
+
+    sent.fill(0xA7);
+    CHECK_EQ_TEXT(hid::Describe(nearEnd.Write(sent)), hid::Describe(Result::Ok));
+    hid::Report taken{};
+    CHECK(ReadFile(farEnd, taken.data(), hid::REPORT_SIZE, &moved, nullptr));
+    CHECK_EQ_NUM(moved, hid::REPORT_SIZE);
+    CHECK(taken == sent);
+
+    DisconnectNamedPipe(farEnd);
+    CloseHandle(farEnd);
+    CHECK_EQ_TEXT(hid::Describe(nearEnd.Read(report, std::chrono::milliseconds(2000))),
+                  hid::Describe(Result::Gone));
+    CHECK_EQ_TEXT(hid::Describe(nearEnd.Write(sent)), hid::Describe(Result::Gone));
+}
+
+} // namespace
+
+void CheckWindowPort() {
+    const std::unique_ptr<hid::Port> port = hid::MakeSystemPort();
+    CheckListing(*port);
+    CheckOpenFailures(*port);
+    CheckTransfers(*port);
+}

@@ -1,0 +1,37 @@
+#include "win32/AboutBox.h"
+
+#include "win32/DialogTemplate.h"
+
+#include "res/Resource.h"
+#include "res/Templates.h"
+
+namespace ui_win32 {
+namespace {
+
+INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return TRUE; // the dialog manager puts the focus on the first tab stop, OK
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(box, LOWORD(wParam));
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+INT_PTR RunAboutBox(HINSTANCE instance, HWND owner) {
+    const res::DialogTemplate* layout = res::FindDialogTemplate(IDD_ABOUT);
+    if (layout == nullptr) return -1;
+    const std::vector<std::uint8_t> bytes = BuildDialogTemplate(*layout);
+    return DialogBoxIndirectParamA(instance, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()),
+                                   owner, &AboutProc, 0);
+}
+
+} // namespace ui_win32

@@ -1,0 +1,18 @@
+// The Windows program: the main window over the system's HID port and the steady clock.
+#include "win32/MainWindow.h"
+
+#include "clock/Clock.h"
+#include "hid/HidPort.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                  ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    const std::unique_ptr<hid::Port> port = hid::MakeSystemPort();
+    ui_win32::MainWindow window(instance, *port, tarvex::SystemClock());
+    return window.Run() == -1 ? 1 : 0;
+}
