@@ -2,25 +2,24 @@
 # Boots a Debian kernel under qemu (software emulation) with a small initramfs that holds the
 # kernel's HID modules, busybox and the guest test program, and checks the result line the
 # guest prints. The guest creates virtual devices through /dev/uhid and drives them through the
-# real hidraw driver with the program's own HID layer over hidapi.
+# real hidraw driver with the program's core (walk, identification, monitor, update) over its
+# Linux HID port. The guest holds no window toolkit.
 #
-# Usage: run-kernel-test.sh --cache DIR --work DIR --guest PROGRAM [--file PATH]... [--qt-plugin PATH]...
+# Usage: run-kernel-test.sh --cache DIR --work DIR --guest PROGRAM [--file PATH]...
 #   --cache   keeps the downloaded kernel package and what is extracted from it (reused)
 #   --work    scratch folder for the initramfs and the serial log (rebuilt every run)
 #   --guest   the test program, run as root by the guest's init
 #   --file    further programs to put in the guest's /bin (their libraries come along)
-#   --qt-plugin a Qt plugin, put under /qt/plugins/<its folder>/ with its libraries
 # Exit codes: 0 pass, 1 fail, 77 skipped (qemu, busybox or the kernel package not available).
 set -euo pipefail
 
-CACHE="" WORK="" GUEST="" FILES=() PLUGINS=()
+CACHE="" WORK="" GUEST="" FILES=()
 while [ $# -gt 0 ]; do
     case "$1" in
     --cache) CACHE=$2; shift 2 ;;
     --work) WORK=$2; shift 2 ;;
     --guest) GUEST=$2; shift 2 ;;
     --file) FILES+=("$2"); shift 2 ;;
-    --qt-plugin) PLUGINS+=("$2"); shift 2 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
@@ -89,7 +88,7 @@ say "kernel $(cat "$CACHE/kernel-version") (cached in $CACHE)"
 
 # ---- the initramfs ---------------------------------------------------------------------------
 ROOT="$WORK/rootfs"
-rm -rf "$WORK" && mkdir -p "$ROOT"/{bin,dev,proc,sys,tmp,lib/modules,qt/plugins}
+rm -rf "$WORK" && mkdir -p "$ROOT"/{bin,dev,proc,sys,tmp,lib/modules}
 chmod 1777 "$ROOT/tmp"
 cp "$BUSYBOX" "$ROOT/bin/busybox"
 for a in sh mount mkdir insmod poweroff cat ls echo chmod sleep; do ln -s busybox "$ROOT/bin/$a"; done
@@ -102,21 +101,14 @@ copy_libs() {
         [ -e "$ROOT$lib" ] || { mkdir -p "$ROOT$(dirname "$lib")" && cp -L "$lib" "$ROOT$lib"; }
     done
 }
+# The core runs without a window: a guest that pulls in Qt has taken a front end along.
+if ldd "$GUEST" | grep -q 'libQt'; then
+    echo "kernel-test: the guest program links Qt; it must run the core alone" >&2
+    exit 1
+fi
 cp "$GUEST" "$ROOT/bin/guest"
 copy_libs "$GUEST"
 for f in "${FILES[@]}"; do cp "$f" "$ROOT/bin/"; copy_libs "$f"; done
-for p in "${PLUGINS[@]}"; do
-    mkdir -p "$ROOT/qt/plugins/$(basename "$(dirname "$p")")"
-    cp "$p" "$ROOT/qt/plugins/$(basename "$(dirname "$p")")/"
-    copy_libs "$p"
-done
-# Qt's text layout wants fontconfig's configuration and at least one font.
-if [ ${#PLUGINS[@]} -gt 0 ] && [ -d /etc/fonts ] && command -v fc-match >/dev/null; then
-    mkdir -p "$ROOT/etc" "$ROOT/usr/share/fonts"
-    cp -r /etc/fonts "$ROOT/etc/"
-    font=$(fc-match -f '%{file}' sans-serif || true)
-    [ -f "$font" ] && cp "$font" "$ROOT/usr/share/fonts/"
-fi
 
 cat >"$ROOT/init" <<'EOF'
 #!/bin/sh
@@ -124,8 +116,7 @@ export PATH=/bin
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
-mkdir -m 700 /tmp/runtime
-export HOME=/tmp XDG_RUNTIME_DIR=/tmp/runtime QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=/qt/plugins
+export HOME=/tmp
 if insmod /lib/modules/hid.ko && insmod /lib/modules/hid-generic.ko &&
     insmod /lib/modules/uhid.ko; then
     # The AsUser suite gives up root for good, so it runs in a process of its own.
@@ -166,10 +157,13 @@ if ! grep -q 'KERNEL-E2E RESULT:' "$LOG" && grep -q 'Kernel panic' "$LOG"; then
     say "the guest kernel panicked while booting; booting once more"
     boot
 fi
-# The serial log without the firmware's screen control sequences.
-tr -d '\r' <"$LOG" | sed -E 's/\x1b\[[0-9;?]*[a-zA-Z]//g; s/\x1bc//g' | grep -vE '^\s*$' |
-    sed 's/^/  guest| /'
-RESULT=$(tr -d '\r' <"$LOG" | grep -E '^KERNEL-E2E RESULT:' | tail -1 || true)
+# The serial log without the firmware's screen control sequences, which can share a line with
+# the guest's first words.
+CLEAN="$WORK/serial.txt"
+tr -d '\r' <"$LOG" | sed -E 's/\x1b\[[0-9;?]*[a-zA-Z]//g; s/\x1bc//g' |
+    grep -vE '^\s*$' >"$CLEAN" || true
+sed 's/^/  guest| /' "$CLEAN"
+RESULT=$(grep -E '^KERNEL-E2E RESULT:' "$CLEAN" | tail -1 || true)
 say "qemu exit code $rc, $(($(date +%s) - START)) s in all"
 case "$RESULT" in
 "KERNEL-E2E RESULT: PASS"*) say "$RESULT"; exit 0 ;;

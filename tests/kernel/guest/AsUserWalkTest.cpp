@@ -1,10 +1,11 @@
 // The discovery walk run by an ordinary user, as the updater runs on a desktop: a node the user
-// may not open is passed over and the walk goes on to the device behind it. The test drops
-// root for good, so the guest runs this suite in a process of its own.
+// may not open is passed over and the walk goes on to the device behind it; with only that
+// node left the walk says why it found nothing. The test drops root for good, so the guest
+// runs this suite in a process of its own.
 #include "GuestDevices.h"
 
-#include "device/Discovery.h"
-#include "hid/HidApi.h"
+#include "device/BootLoaderLink.h"
+#include "hid/HidPort.h"
 
 #include <gtest/gtest.h>
 
@@ -13,26 +14,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
 using guest::PluggedDevice;
+using tarvex::WalkResult;
 
 constexpr uid_t kUser = 1000;
 constexpr gid_t kGroup = 1000;
 
 size_t IndexOf(const std::vector<std::string>& paths, const std::string& node) {
-    return std::find(paths.begin(), paths.end(), node) - paths.begin();
+    return static_cast<size_t>(std::find(paths.begin(), paths.end(), node) - paths.begin());
 }
 
-bool Opened(const sim::uhid::UhidDevice& device) {
-    for (const sim::uhid::UhidEvent& e : device.Events())
-        if (e.kind == sim::uhid::UhidEvent::Open) return true;
-    return false;
-}
-
-TEST(AsUser, WalkPassesOverANodeItCannotOpen) {
+TEST(AsUser, WalkPassesOverANodeItCannotOpenAndReportsNoAccessWhenOnlyThatIsLeft) {
     ASSERT_EQ(geteuid(), 0u) << "the devices are made as root, then root is dropped";
     PluggedDevice locked; // the device's ids, no access
     PluggedDevice other({}, {0x0483, 0xDF67, "Other HID device", ""}); // another product
@@ -47,34 +42,34 @@ TEST(AsUser, WalkPassesOverANodeItCannotOpen) {
     ASSERT_EQ(setresuid(kUser, kUser, kUser), 0);
     ASSERT_EQ(geteuid(), kUser);
 
-    // The user still sees all three, the locked one first: the walk must get past it.
-    const std::vector<std::string> paths = guest::WalkPaths();
-    ASSERT_LT(IndexOf(paths, locked.node), IndexOf(paths, other.node));
-    ASSERT_LT(IndexOf(paths, other.node), IndexOf(paths, device.node));
-    ASSERT_LT(IndexOf(paths, device.node), paths.size());
+    // The user still sees the locked node, listed first: the walk must get past it.
+    const auto port = hid::MakeSystemPort();
+    const std::vector<std::string> paths = guest::WalkPaths(*port);
+    ASSERT_EQ(paths.size(), 2u);
+    ASSERT_LT(IndexOf(paths, locked.node), IndexOf(paths, device.node));
 
-    std::atomic<HANDLE> hDevice{nullptr};
-    ASSERT_EQ(WalkForDevice(hDevice), 1);
-    const HANDLE h = hDevice;
-    ASSERT_NE(h, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    tarvex::BootLoaderLink link(*port);
+    ASSERT_EQ(link.FindDevice(), WalkResult::Found);
+    EXPECT_EQ(link.Path(), device.node);
 
-    // The handle is the device's: a report written to it reaches that device alone.
-    BYTE report[65] = {0x00, 0xA5, 0xE1, 0x5A, 0x1E};
-    DWORD count = 0;
-    ASSERT_TRUE(HidWriteReport(h, report, sizeof report, &count));
-    BYTE answer[65] = {};
-    EXPECT_TRUE(HidReadReport(h, answer, sizeof answer, &count, 2000));
+    // The link is the device's: a report written on it reaches that device alone.
+    ASSERT_TRUE(link.SendCommand(tarvex::CMD_READ_VERSION));
+    ASSERT_TRUE(link.ReadAnswer());
+    EXPECT_EQ(link.InReport()[2], tarvex::CMD_READ_VERSION);
     EXPECT_EQ(device.loader.Device().OutputCount(), 1u);
-    EXPECT_EQ(answer[2], 0xE1);
     EXPECT_EQ(locked.loader.Device().OutputCount() + other.loader.Device().OutputCount(), 0u);
+    // The locked node never reached its driver; the other product was not even opened.
+    EXPECT_FALSE(guest::WasOpened(locked.loader.Device()));
+    EXPECT_FALSE(guest::WasOpened(other.loader.Device()));
 
-    // The locked node never reached its driver; the other product was opened and closed.
-    EXPECT_FALSE(Opened(locked.loader.Device()));
-    EXPECT_TRUE(Opened(other.loader.Device()));
-    const auto otherEvents = other.loader.Device().Events();
-    EXPECT_EQ(otherEvents.back().kind, sim::uhid::UhidEvent::Close);
-    EXPECT_TRUE(CloseHandle(h));
+    // Only the locked node left: present, refused, and the permission named as the reason.
+    device.loader.Unplug();
+    EXPECT_EQ(link.FindDevice(), WalkResult::NoAccess);
+    EXPECT_EQ(link.LastOpenResult(), hid::Result::NoAccess);
+    EXPECT_FALSE(link.IsOpen()) << "the handle held before is closed";
+
+    locked.loader.Unplug();
+    EXPECT_EQ(link.FindDevice(), WalkResult::NoDevice);
 }
 
 } // namespace

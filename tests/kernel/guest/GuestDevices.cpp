@@ -1,10 +1,11 @@
 #include "GuestDevices.h"
 
-#include "hid/HidApi.h"
+#include "device/Protocol.h"
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <chrono>
+#include <thread>
 
 namespace guest {
 
@@ -19,27 +20,38 @@ PluggedDevice::PluggedDevice(const sim::Faults& faults, sim::uhid::UhidDevice::I
     if (node.empty()) ADD_FAILURE() << "no hidraw node appeared";
 }
 
-std::vector<std::string> WalkPaths() {
+sim::Faults DeviceAt(std::uint16_t version) {
+    sim::Faults faults;
+    faults.version = version;
+    faults.modeByte = 0x96;
+    return faults;
+}
+
+std::vector<std::string> WalkPaths(hid::Port& port) {
     std::vector<std::string> paths;
-    GUID guid;
-    HidD_GetHidGuid(&guid);
-    HDEVINFO set =
-        SetupDiGetClassDevsA(&guid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-    if (set == INVALID_HANDLE_VALUE) return paths;
-    SP_DEVICE_INTERFACE_DATA data{};
-    data.cbSize = sizeof data;
-    for (DWORD i = 0; SetupDiEnumDeviceInterfaces(set, nullptr, &guid, i, &data); ++i) {
-        DWORD size = 0;
-        SetupDiGetDeviceInterfaceDetailA(set, &data, nullptr, 0, &size, nullptr);
-        if (size < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A)) continue;
-        std::vector<char> buffer(size);
-        auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_A>(buffer.data());
-        detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
-        if (SetupDiGetDeviceInterfaceDetailA(set, &data, detail, size, nullptr, nullptr))
-            paths.emplace_back(detail->DevicePath);
-    }
-    SetupDiDestroyDeviceInfoList(set);
+    for (const hid::InterfaceInfo& info :
+         port.List(tarvex::DEVICE_VENDOR_ID, tarvex::DEVICE_PRODUCT_ID))
+        paths.push_back(info.path);
     return paths;
+}
+
+bool WasOpened(const sim::uhid::UhidDevice& device) {
+    return device.OpenCount() > 0;
+}
+
+bool IsClosed(const sim::uhid::UhidDevice& device) {
+    const std::vector<sim::uhid::UhidEvent> events = device.Events();
+    return !events.empty() && events.back().kind == sim::uhid::UhidEvent::Close;
+}
+
+bool Eventually(const std::function<bool()>& holds) {
+    constexpr auto kGuard = std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + kGuard;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 } // namespace guest

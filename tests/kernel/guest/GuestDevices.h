@@ -3,6 +3,9 @@
 
 #include "sim/uhid/UhidBootLoader.h"
 
+#include "hid/HidPort.h"
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,19 @@ struct PluggedDevice {
     std::string node;
 };
 
-// The device paths the HID layer lists, in the walk's order.
-std::vector<std::string> WalkPaths();
+// A device that reports this version and accepts an update.
+sim::Faults DeviceAt(std::uint16_t version);
+
+// The paths the port lists for the device's ids, in the walk's order.
+std::vector<std::string> WalkPaths(hid::Port& port);
+
+// Whether the kernel ever handed the device an open of its node.
+bool WasOpened(const sim::uhid::UhidDevice& device);
+// Whether the last thing the device was handed is a close of its node.
+bool IsClosed(const sim::uhid::UhidDevice& device);
+
+// The kernel queues opens and closes for the device's thread: this waits until `holds` is true,
+// within a guard that only a fault runs into.
+bool Eventually(const std::function<bool()>& holds);
 
 } // namespace guest

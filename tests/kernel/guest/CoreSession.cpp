@@ -1,0 +1,112 @@
+#include "CoreSession.h"
+
+#include "device/Protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace guest {
+namespace {
+
+constexpr auto kEventGuard = std::chrono::seconds(30);
+
+// Ends the program with a failure if the update has not returned in time: a hang inside it is
+// out of reach of any assertion.
+class Watchdog {
+public:
+    Watchdog(int seconds, const char* what)
+        : m_thread([this, seconds, what] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_cv.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_done; })) {
+                  std::printf("FAILED: %s did not end within %d s\n", what, seconds);
+                  std::fflush(stdout);
+                  std::_Exit(1);
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_cv.notify_one();
+        m_thread.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+void EventLog::Push(const tarvex::MonitorEvent& event) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(event);
+    }
+    m_added.notify_all();
+}
+
+size_t EventLog::Size() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_events.size();
+}
+
+std::optional<tarvex::MonitorEvent> EventLog::WaitFor(tarvex::MonitorEvent::Kind kind,
+                                                      size_t from) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    std::optional<tarvex::MonitorEvent> found;
+    m_added.wait_for(lock, kEventGuard, [&] {
+        for (size_t i = from; i < m_events.size() && !found; ++i)
+            if (m_events[i].kind == kind) found = m_events[i];
+        return found.has_value();
+    });
+    return found;
+}
+
+CoreSession::CoreSession()
+    : port(hid::MakeSystemPort()), link(*port),
+      monitor(link, clock, [this](const tarvex::MonitorEvent& e) { events.Push(e); }) {}
+
+tarvex::Monitor::Pause HoldMonitorAndSettle(CoreSession& session, const PluggedDevice& device) {
+    tarvex::Monitor::Pause pause = session.monitor.PauseForUpdate();
+    hid::Opened opened = session.port->Open(device.node);
+    EXPECT_EQ(opened.result, hid::Result::Ok);
+    if (opened.interface) {
+        hid::Report report{};
+        tarvex::BuildCommandReport(report, tarvex::CMD_READ_VERSION);
+        EXPECT_EQ(opened.interface->Write(report), hid::Result::Ok);
+        EXPECT_EQ(opened.interface->Read(report, tarvex::REPORT_READ_TIMEOUT), hid::Result::Ok);
+    }
+    return pause;
+}
+
+tarvex::UpdateRun RunUpdate(CoreSession& session, UpdateRecord& record, int guardSeconds,
+                            const std::function<void(unsigned)>& onProgress) {
+    tarvex::UpdateObserver observer;
+    observer.progress = [&](unsigned position, unsigned range) {
+        record.positions.push_back(position);
+        record.range = range;
+        if (onProgress) onProgress(position);
+    };
+    observer.deviceVersion = [&](std::uint16_t version) { record.closingVersion = version; };
+    Watchdog watchdog(guardSeconds, "the update");
+    return tarvex::RunUpdateAction(session.monitor, session.link, session.clock,
+                                   tarvex::BuiltInRelease(), nullptr, observer);
+}
+
+size_t KeepAlives(const PluggedDevice& device) {
+    size_t n = 0;
+    for (const sim::uhid::Report& r : device.loader.Device().Outputs())
+        n += r.data[0] == 0xA5 && r.data[1] == tarvex::CMD_KEEP_ALIVE;
+    return n;
+}
+
+} // namespace guest

@@ -1,0 +1,211 @@
+// The "Update" button's action on the Linux HID port, against a virtual device behind the real
+// hidraw driver: a whole update, the device pulled out at chosen points, and a device that
+// stops answering. The monitor runs throughout, as it does under a window.
+#include "CoreSession.h"
+#include "WireReports.h"
+
+#include "device/Protocol.h"
+#include "device/Version.h"
+#include "update/Payload.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using guest::CoreSession;
+using guest::IsCommand;
+using guest::PluggedDevice;
+using guest::UpdateRecord;
+using tarvex::MonitorEvent;
+
+// Guards on the update's return: a whole update takes seconds, a failing one ends at one read
+// bound past where it failed.
+constexpr int kWholeUpdateGuard = 300;
+constexpr int kFailingUpdateGuard = 120;
+
+std::uint32_t TableSum() {
+    std::uint32_t sum = 0;
+    for (std::uint32_t c : tarvex::EXPECTED_CHECKSUMS)
+        sum += c;
+    return sum;
+}
+
+std::string SuccessTextWithTableSum() {
+    char text[128];
+    std::snprintf(text, sizeof text, "Update and Verify OK!\nCheckSum:0x%08X\nRelease %s",
+                  static_cast<unsigned>(TableSum()),
+                  tarvex::FormatVersion(tarvex::FILE_VERSION).c_str());
+    return text;
+}
+
+// The reports the device took after the first `from`.
+std::vector<sim::uhid::Report> OutputsAfter(const PluggedDevice& device, size_t from) {
+    const std::vector<sim::uhid::Report> all = device.loader.Device().Outputs();
+    return std::vector<sim::uhid::Report>(all.begin() + std::min(from, all.size()), all.end());
+}
+
+// A device found and shown by the monitor, ready for "Update".
+struct ShownDevice {
+    explicit ShownDevice(const sim::Faults& faults = guest::DeviceAt(0x0122)) : device(faults) {
+        EXPECT_TRUE(session.monitor.Start());
+        EXPECT_TRUE(session.events.WaitFor(MonitorEvent::Kind::Recognised));
+    }
+    PluggedDevice device;
+    CoreSession session; // after the device: the monitor stops before the device goes
+};
+
+TEST(KernelUpdate, CompleteUpdateProgramsTheImage) {
+    ShownDevice shown;
+    PluggedDevice& device = shown.device;
+    tarvex::Monitor::Pause hold = guest::HoldMonitorAndSettle(shown.session, device);
+    const size_t before = device.loader.Device().OutputCount();
+    const size_t answersBefore = device.loader.Device().InputCount();
+
+    UpdateRecord record;
+    tarvex::UpdateRun run = guest::RunUpdate(shown.session, record, kWholeUpdateGuard);
+    hold.Release();
+
+    ASSERT_TRUE(run.outcome.has_value()) << "the walk found the device";
+    EXPECT_TRUE(run.outcome->succeeded);
+    EXPECT_EQ(run.outcome->caption, "OK");
+    EXPECT_EQ(run.outcome->text, SuccessTextWithTableSum());
+    EXPECT_EQ(run.outcome->checksumSum, TableSum());
+
+    // 1 version request, 35 blocks of erase, 16 data packets, program and checksum request,
+    // 1 closing version request; an answer to all but the data packets.
+    const std::vector<sim::uhid::Report> update = OutputsAfter(device, before);
+    EXPECT_EQ(update.size(), 667u) << "reports written by the update";
+    EXPECT_EQ(device.loader.Device().InputCount() - answersBefore, 107u) << "answers read";
+    ASSERT_GE(update.size(), 21u);
+    EXPECT_TRUE(IsCommand(update.front(), tarvex::CMD_READ_VERSION));
+    EXPECT_TRUE(IsCommand(update[1], tarvex::CMD_ROM_ERASE));
+    EXPECT_EQ(0, std::memcmp(update[2].data, tarvex::FIRMWARE_IMAGE, 64)) << "first data packet";
+    EXPECT_TRUE(IsCommand(update[18], tarvex::CMD_ROM_WRITE));
+    EXPECT_TRUE(IsCommand(update[19], tarvex::CMD_READ_CHECKSUM));
+    EXPECT_TRUE(IsCommand(update.back(), tarvex::CMD_READ_VERSION));
+    const size_t imageSize = tarvex::BLOCK_COUNT * tarvex::BLOCK_SIZE;
+    EXPECT_EQ(
+        device.loader.ReadFlash(tarvex::APP_FLASH_BASE, imageSize),
+        std::vector<std::uint8_t>(tarvex::FIRMWARE_IMAGE, tarvex::FIRMWARE_IMAGE + imageSize));
+    EXPECT_EQ(device.loader.Programs(), tarvex::BLOCK_COUNT);
+
+    ASSERT_FALSE(record.positions.empty());
+    EXPECT_EQ(record.positions.front(), 0u);
+    EXPECT_EQ(record.LastPosition(), 36);
+    EXPECT_EQ(record.range, 36u);
+    EXPECT_EQ(record.closingVersion, std::optional<std::uint16_t>(0x0122));
+
+    // Once the closing message is dismissed the monitor keeps alive the handle the walk left.
+    const size_t keepAlives = guest::KeepAlives(device);
+    run.pause.Release();
+    EXPECT_TRUE(guest::Eventually([&] { return guest::KeepAlives(device) > keepAlives; }));
+}
+
+// The device pulled out at a chosen report of the update: the update names the step that
+// failed, and the monitor notices the loss once the message has been dismissed.
+struct UnplugCase {
+    unsigned afterReport; // counted from the update's version request
+    const char* message;
+    int progress;
+};
+
+class KernelUnplug : public ::testing::TestWithParam<UnplugCase> {};
+
+TEST_P(KernelUnplug, UpdateNamesTheStepAndMonitorSeesTheLoss) {
+    const UnplugCase& c = GetParam();
+    ShownDevice shown;
+    PluggedDevice& device = shown.device;
+    tarvex::Monitor::Pause hold = guest::HoldMonitorAndSettle(shown.session, device);
+    sim::Faults faults = guest::DeviceAt(0x0122);
+    faults.unplugAfterReports = c.afterReport;
+    device.loader.SetFaults(faults);
+    const size_t before = device.loader.Device().OutputCount();
+    const size_t eventsBefore = shown.session.events.Size();
+
+    UpdateRecord record;
+    tarvex::UpdateRun run = guest::RunUpdate(shown.session, record, kFailingUpdateGuard);
+    hold.Release();
+    ASSERT_TRUE(run.outcome.has_value());
+    EXPECT_FALSE(run.outcome->succeeded);
+    EXPECT_EQ(run.outcome->caption, "Error");
+    EXPECT_EQ(run.outcome->text, c.message);
+    EXPECT_FALSE(device.loader.IsPlugged());
+    EXPECT_EQ(OutputsAfter(device, before).size(), c.afterReport) << "nothing after the last";
+    EXPECT_EQ(record.LastPosition(), c.progress);
+    EXPECT_EQ(shown.session.events.Size(), eventsBefore) << "nothing reported while paused";
+
+    run.pause.Release(); // the message box dismissed
+    const auto lost = shown.session.events.WaitFor(MonitorEvent::Kind::Lost, eventsBefore);
+    ASSERT_TRUE(lost) << "the monitor saw the loss";
+    EXPECT_TRUE(shown.session.monitor.IsCurrent(*lost));
+    EXPECT_FALSE(shown.session.link.Lock()->IsOpen());
+}
+
+// Report n of the update: 1 is the version request; block b's erase is 2 + 19b, its program
+// command 19 + 19b, its checksum request 20 + 19b; the closing version request is 667. The
+// device goes right after taking a command whose answer the update then waits for, so the
+// step that fails is certain: the kernel takes a write into uhid's queue before the device
+// sees it, and a data packet's failure could land on any of the packets written meanwhile.
+INSTANTIATE_TEST_SUITE_P(Reports, KernelUnplug,
+                         ::testing::Values(UnplugCase{2 + 19 * 5, "Device Rom Erase error!", 5},
+                                           UnplugCase{19 + 19 * 10, "Device Rom Write error!", 10},
+                                           UnplugCase{20 + 19 * 20, "Checksum error!", 20},
+                                           UnplugCase{2 + 19 * 35, "Firmware version error!", 35}));
+
+// A device that stops answering, before the update or in its middle: the update ends at the
+// read that waited, within the read bound, with nothing written after that command.
+struct SilenceCase {
+    const char* name;
+    std::optional<unsigned> silentFromProgress; // none: silent before the update starts
+    const char* message;
+    size_t reportsTaken;
+    int progress;
+};
+
+class KernelSilence : public ::testing::TestWithParam<SilenceCase> {};
+
+TEST_P(KernelSilence, UpdateEndsAtTheUnansweredRead) {
+    const SilenceCase& c = GetParam();
+    ShownDevice shown;
+    PluggedDevice& device = shown.device;
+    tarvex::Monitor::Pause hold = guest::HoldMonitorAndSettle(shown.session, device);
+    sim::Faults silent = guest::DeviceAt(0x0122);
+    silent.neverAnswer = true;
+    if (!c.silentFromProgress) device.loader.SetFaults(silent);
+    const size_t before = device.loader.Device().OutputCount();
+
+    // The progress call comes between the block's checksum answer and the next block's erase,
+    // while the device has nothing in hand.
+    UpdateRecord record;
+    tarvex::UpdateRun run =
+        guest::RunUpdate(shown.session, record, kFailingUpdateGuard, [&](unsigned position) {
+            if (c.silentFromProgress == position) device.loader.SetFaults(silent);
+        });
+    hold.Release();
+    ASSERT_TRUE(run.outcome.has_value());
+    EXPECT_EQ(run.outcome->caption, "Error");
+    EXPECT_EQ(run.outcome->text, c.message);
+    EXPECT_EQ(record.LastPosition(), c.progress);
+    const std::vector<sim::uhid::Report> update = OutputsAfter(device, before);
+    EXPECT_EQ(update.size(), c.reportsTaken);
+    ASSERT_FALSE(update.empty());
+    EXPECT_TRUE(IsCommand(update.back(),
+                          c.silentFromProgress ? tarvex::CMD_ROM_ERASE : tarvex::CMD_READ_VERSION));
+    EXPECT_TRUE(device.loader.IsPlugged());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, KernelSilence,
+    ::testing::Values(
+        SilenceCase{"BeforeTheUpdate", std::nullopt, "Device version Read Error!", 1, -1},
+        SilenceCase{"AfterBlock12", 12u, "Device Rom Erase error!", 1 + 19 * 12 + 1, 12}),
+    [](const ::testing::TestParamInfo<SilenceCase>& info) { return info.param.name; });
+
+} // namespace
