@@ -72,6 +72,11 @@ struct Failure {
     bool recognised;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const Failure& c, std::ostream* os) {
+    *os << c.name;
+}
+
 sim::Faults With(void (*change)(sim::Faults&)) {
     sim::Faults faults = DeviceFaults(0x0123, 0x96);
     change(faults);

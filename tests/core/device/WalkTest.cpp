@@ -41,6 +41,11 @@ struct Case {
     hid::Result lastRefusal; // LastOpenResult() after a NoAccess walk
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WalkTest : public ::testing::TestWithParam<Case> {
 protected:
     sim::SimBus bus;

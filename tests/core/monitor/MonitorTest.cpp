@@ -156,6 +156,11 @@ struct IdentificationFailure {
     Kind kind;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const IdentificationFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MonitorIdentificationTest : public MonitorTest,
                                   public ::testing::WithParamInterface<IdentificationFailure> {};
 

@@ -114,6 +114,11 @@ struct Failure {
     unsigned block;     // the outcome's block
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const Failure& c, std::ostream* os) {
+    *os << c.name;
+}
+
 sim::Faults With(void (*change)(sim::Faults&)) {
     sim::Faults faults = DeviceFaults();
     change(faults);
