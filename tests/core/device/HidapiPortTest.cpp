@@ -1,0 +1,35 @@
+// The hidapi port on a machine without the device: a listing finds nothing, and a path that is
+// not there does not open. The device itself is the kernel test's business.
+#include "hid/HidPort.h"
+
+#include "device/Protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+bool MachineHasHidNodes() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev", error))
+        if (entry.path().filename().string().rfind("hidraw", 0) == 0) return true;
+    return false;
+}
+
+TEST(HidapiPort, ListingWithoutDevicesIsEmpty) {
+    if (MachineHasHidNodes()) GTEST_SKIP() << "this machine has hidraw nodes";
+    auto port = hid::MakeSystemPort();
+    ASSERT_NE(port, nullptr);
+    EXPECT_TRUE(port->List(tarvex::DEVICE_VENDOR_ID, tarvex::DEVICE_PRODUCT_ID).empty());
+    EXPECT_TRUE(port->List(0, 0).empty()); // 0, 0: any ids
+}
+
+TEST(HidapiPort, APathThatIsNotThereDoesNotOpen) {
+    auto port = hid::MakeSystemPort();
+    const hid::Opened opened = port->Open("/nonexistent/hidraw0");
+    EXPECT_EQ(opened.interface, nullptr);
+    EXPECT_EQ(opened.result, hid::Result::Gone);
+}
+
+} // namespace

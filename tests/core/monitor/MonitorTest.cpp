@@ -1,0 +1,392 @@
+// The monitor over the simulated port: the events it reports as a device comes and goes, what
+// goes over the wire, its pacing, and how it stays off the device while an update runs.
+#include "device/Version.h"
+#include "testsupport/MonitorRig.h"
+#include "testsupport/Wire.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace {
+
+using namespace testsupport;
+using tarvex::MonitorEvent;
+using Kind = tarvex::MonitorEvent::Kind;
+using std::chrono::milliseconds;
+
+class MonitorTest : public ::testing::Test {
+protected:
+    explicit MonitorTest(double clockScale = DEFAULT_TIME_SCALE) : rig(clockScale) {}
+
+    void Start() { ASSERT_TRUE(rig.monitor.Start()); }
+    // The event at `at`, which the test has waited for.
+    MonitorEvent EventAt(int at) const { return rig.events.Entries().at(at).event; }
+    // Waits until the clock has been asked for `more` waits beyond those asked so far: that
+    // many passes of the monitor.
+    bool WaitForPasses(std::size_t more) {
+        const std::size_t target = rig.clock.Waits().size() + more;
+        return WaitUntil([&] { return rig.clock.Waits().size() >= target; });
+    }
+    std::size_t KeepAlives() const { return Only(rig.bus.Traffic(), IsKeepAlive).size(); }
+
+    MonitorRig rig;
+    sim::SimBus& bus = rig.bus;
+};
+
+TEST_F(MonitorTest, NoDeviceReportsNothingAndOpensNothing) {
+    const auto other = bus.Plug(sim::InterfaceSpec{0x046D, 0xC52B});
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return bus.Listings() >= 3; }));
+    EXPECT_EQ(rig.events.Count(), 0u);
+    EXPECT_EQ(bus.OpenAttempts(other), 0u);
+    EXPECT_EQ(bus.OpenHandles(), 0u);
+    // Searching: every wait is the second between two searches.
+    for (milliseconds wait : rig.clock.Waits())
+        EXPECT_EQ(wait, tarvex::MONITOR_SEARCH_WAIT);
+}
+
+TEST_F(MonitorTest, RecognisedDeviceIsReportedAndKeptAlive) {
+    bus.PlugDevice(DeviceFaults(0x0123, 0x96));
+    Start();
+    const int at = rig.events.WaitFor(Kind::Recognised);
+    ASSERT_EQ(at, 0);
+    EXPECT_EQ(EventAt(at).version, 0x0123);
+    EXPECT_EQ(tarvex::FormatVersion(EventAt(at).version), "V1.23");
+    EXPECT_TRUE(rig.monitor.IsCurrent(EventAt(at)));
+
+    ASSERT_TRUE(WaitUntil([&] { return KeepAlives() >= 3; }));
+    rig.monitor.Stop();
+    const auto traffic = bus.Traffic();
+    // The identification: a version request and a whole-image checksum request, each answered.
+    ASSERT_GE(traffic.size(), 4u);
+    EXPECT_TRUE(IsVersionRequest(traffic[0]));
+    EXPECT_TRUE(IsRead(traffic[1]) && traffic[1].ok);
+    EXPECT_EQ(Span(traffic[2], 1, 9),
+              (Bytes{0xA5, 0xE5, 0x5A, 0x1A, 0x00, 0x20, 0x00, 0x08, 0x23}));
+    EXPECT_TRUE(IsRead(traffic[3]));
+    // Keep-alives carry on the identification's address and count in bytes 5-9, and nothing
+    // is read after them.
+    for (const auto& keepAlive : Only(traffic, IsKeepAlive))
+        EXPECT_EQ(Span(keepAlive, 1, 9),
+                  (Bytes{0xA5, 0xE2, 0x5A, 0x1D, 0x00, 0x20, 0x00, 0x08, 0x23}));
+    EXPECT_EQ(Only(traffic, IsRead).size(), 2u);
+    EXPECT_EQ(traffic.size(), 4u + KeepAlives());
+    EXPECT_EQ(rig.events.Count(), 1u);
+}
+
+// The pacing, as the clock was asked: a second before each search, 200 ms before each
+// keep-alive while a device is held, a second again once it has gone.
+TEST_F(MonitorTest, WaitsBeforeSearchesAndKeepAlives) {
+    const auto device = bus.PlugDevice();
+    Start();
+    ASSERT_EQ(rig.events.WaitFor(Kind::Recognised), 0);
+    ASSERT_TRUE(WaitUntil([&] { return KeepAlives() >= 3; }));
+    bus.Unplug(device);
+    ASSERT_EQ(rig.events.WaitFor(Kind::Lost), 1);
+    ASSERT_TRUE(WaitUntil([&] { return bus.Listings() >= 3; }));
+    rig.monitor.Stop();
+
+    const auto waits = rig.clock.Waits();
+    // Found at the first search: one search wait, then keep-alive waits until the keep-alive
+    // that failed, then search waits.
+    ASSERT_GE(waits.size(), 6u);
+    EXPECT_EQ(waits[0], tarvex::MONITOR_SEARCH_WAIT);
+    std::size_t i = 1;
+    while (i < waits.size() && waits[i] == tarvex::MONITOR_KEEPALIVE_WAIT)
+        ++i;
+    EXPECT_GE(i - 1, 4u); // three keep-alives taken, one refused
+    EXPECT_EQ(i - 1, KeepAlives() + 1);
+    ASSERT_LT(i, waits.size());
+    for (; i < waits.size(); ++i)
+        EXPECT_EQ(waits[i], tarvex::MONITOR_SEARCH_WAIT) << "wait " << i;
+}
+
+struct ModeCase {
+    std::uint8_t modeByte;
+    Kind kind;
+};
+
+class MonitorModeTest : public MonitorTest, public ::testing::WithParamInterface<ModeCase> {};
+
+// Only the low four bits of the mode byte count.
+TEST_P(MonitorModeTest, KindOfTheEventFollowsTheModeByte) {
+    bus.PlugDevice(DeviceFaults(0x0122, GetParam().modeByte));
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return rig.events.Count() >= 1; }));
+    EXPECT_EQ(EventAt(0).kind, GetParam().kind);
+    if (GetParam().kind == Kind::Recognised) {
+        EXPECT_EQ(EventAt(0).version, 0x0122);
+    }
+    // Held either way: keep-alives follow, no second identification.
+    ASSERT_TRUE(WaitUntil([&] { return KeepAlives() >= 2; }));
+    EXPECT_EQ(Only(bus.Traffic(), IsVersionRequest).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ModeBytes, MonitorModeTest,
+                         ::testing::Values(ModeCase{0x06, Kind::Recognised},
+                                           ModeCase{0x16, Kind::Recognised},
+                                           ModeCase{0xF6, Kind::Recognised},
+                                           ModeCase{0x96, Kind::Recognised},
+                                           ModeCase{0x00, Kind::Unknown},
+                                           ModeCase{0x07, Kind::Unknown},
+                                           ModeCase{0x60, Kind::Unknown}));
+
+TEST_F(MonitorTest, VersionsAsReported) {
+    for (std::uint16_t version : {0x0123, 0x1A05, 0x0007, 0x0200}) {
+        SCOPED_TRACE(version);
+        const std::size_t from = rig.events.Count();
+        const auto device = bus.PlugDevice(DeviceFaults(version));
+        if (!rig.monitor.IsRunning()) Start();
+        const int at = rig.events.WaitFor(Kind::Recognised, from);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(EventAt(at).version, version);
+        bus.Unplug(device);
+        ASSERT_GE(rig.events.WaitFor(Kind::Lost, at + 1), 0);
+    }
+}
+
+// A device whose identification fails stays held and is reported as unknown; one whose
+// checksum answer is lost is still recognised.
+struct IdentificationFailure {
+    const char* name;
+    unsigned failWriteAt;
+    unsigned failReadAt;
+    bool checksumRequestSent;
+    Kind kind;
+};
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const IdentificationFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MonitorIdentificationTest : public MonitorTest,
+                                  public ::testing::WithParamInterface<IdentificationFailure> {};
+
+TEST_P(MonitorIdentificationTest, OutcomeOfAFailedExchange) {
+    const IdentificationFailure& c = GetParam();
+    sim::Faults faults = DeviceFaults(0x0123, 0x96);
+    faults.failWriteAt = c.failWriteAt;
+    faults.failReadAt = c.failReadAt;
+    bus.PlugDevice(faults);
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return rig.events.Count() >= 1; }));
+    EXPECT_EQ(EventAt(0).kind, c.kind);
+    // Held, not identified again: keep-alives follow and no second version request.
+    ASSERT_TRUE(WaitUntil([&] { return KeepAlives() >= 3; }));
+    rig.monitor.Stop();
+
+    const auto traffic = bus.Traffic();
+    EXPECT_EQ(Only(traffic, IsVersionRequest).size(), 1u);
+    EXPECT_EQ(Only(traffic, IsChecksumRequest).empty(), !c.checksumRequestSent);
+    EXPECT_EQ(rig.events.Count(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, MonitorIdentificationTest,
+    ::testing::Values(IdentificationFailure{"VersionWrite", 1, 0, false, Kind::Unknown},
+                      IdentificationFailure{"VersionRead", 0, 1, true, Kind::Unknown},
+                      IdentificationFailure{"ChecksumWrite", 2, 0, true, Kind::Unknown},
+                      IdentificationFailure{"ChecksumRead", 0, 2, true, Kind::Recognised}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MonitorTest, UnplugIsReportedWithTheHandleClosedAndTheDeviceIsFoundAgain) {
+    const auto device = bus.PlugDevice(DeviceFaults(0x0122, 0x96));
+    Start();
+    ASSERT_EQ(rig.events.WaitFor(Kind::Recognised), 0);
+    EXPECT_EQ(rig.events.Entries()[0].openHandles, 1u);
+
+    bus.Unplug(device);
+    ASSERT_EQ(rig.events.WaitFor(Kind::Lost), 1);
+    // The handle was closed before the loss was reported.
+    EXPECT_EQ(rig.events.Entries()[1].openHandles, 0u);
+    EXPECT_EQ(bus.Closes(device), 1u);
+
+    bus.SetFaults(device, DeviceFaults(0x0105));
+    bus.Replug(device);
+    ASSERT_EQ(rig.events.WaitFor(Kind::Recognised, 2), 2);
+    EXPECT_EQ(EventAt(2).version, 0x0105);
+    EXPECT_EQ(bus.Opens(device), 2u);
+    EXPECT_EQ(bus.OpenHandles(), 1u);
+    rig.monitor.Stop();
+    // The monitor stopped; the link still holds the device for whoever comes next.
+    EXPECT_TRUE(rig.link.Lock()->IsOpen());
+}
+
+TEST_F(MonitorTest, PauseHoldsOffTheKeepAlives) {
+    const auto device = bus.PlugDevice(DeviceFaults(0x0122, 0x96));
+    Start();
+    ASSERT_EQ(rig.events.WaitFor(Kind::Recognised), 0);
+
+    auto pause = rig.monitor.PauseForUpdate();
+    const std::size_t before = bus.Traffic().size();
+    bus.Unplug(device);
+    ASSERT_TRUE(WaitForPasses(10));
+    EXPECT_EQ(bus.Traffic().size(), before);
+    EXPECT_EQ(rig.events.Count(), 1u);
+
+    // The loss shows at the first keep-alive once the pause is released.
+    pause.Release();
+    EXPECT_EQ(rig.events.WaitFor(Kind::Lost), 1);
+}
+
+TEST_F(MonitorTest, PauseAlsoHoldsOffTheSearch) {
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return bus.Listings() >= 1; }));
+    {
+        auto pause = rig.monitor.PauseForUpdate();
+        const unsigned listings = bus.Listings();
+        bus.PlugDevice(DeviceFaults(0x0122, 0x96));
+        ASSERT_TRUE(WaitForPasses(10));
+        EXPECT_EQ(bus.Listings(), listings);
+        EXPECT_EQ(rig.events.Count(), 0u);
+        EXPECT_EQ(bus.OpenHandles(), 0u);
+    }
+    EXPECT_EQ(rig.events.WaitFor(Kind::Recognised), 0);
+}
+
+// Pauses nest: the monitor goes back to the device when the last one is released.
+TEST_F(MonitorTest, PausesNest) {
+    bus.PlugDevice();
+    Start();
+    ASSERT_EQ(rig.events.WaitFor(Kind::Recognised), 0);
+    auto first = rig.monitor.PauseForUpdate();
+    tarvex::Monitor::Pause second = rig.monitor.PauseForUpdate();
+    const std::size_t before = bus.Traffic().size();
+    first.Release();
+    ASSERT_TRUE(WaitForPasses(5));
+    EXPECT_EQ(bus.Traffic().size(), before);
+    tarvex::Monitor::Pause moved = std::move(second);
+    second.Release(); // moved from: releases nothing
+    ASSERT_TRUE(WaitForPasses(5));
+    EXPECT_EQ(bus.Traffic().size(), before);
+    moved.Release();
+    EXPECT_TRUE(WaitUntil([&] { return KeepAlives() >= 1; }));
+}
+
+// Taking a pause waits out an exchange of the monitor's under way; nothing follows it.
+TEST_F(MonitorTest, PauseWaitsOutTheIdentificationUnderWay) {
+    sim::Faults silent = DeviceFaults();
+    silent.neverAnswer = true;
+    bus.PlugDevice(silent);
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return !Only(bus.Traffic(), IsVersionRequest).empty(); }));
+    auto pause = rig.monitor.PauseForUpdate();
+    // The whole identification is on the wire, its last read included.
+    const auto traffic = bus.Traffic();
+    ASSERT_EQ(traffic.size(), 4u);
+    EXPECT_TRUE(IsRead(traffic[3]));
+    ASSERT_TRUE(WaitForPasses(5));
+    EXPECT_EQ(bus.Traffic().size(), traffic.size());
+}
+
+// An event formed before a pause began is no longer current; one formed after it is.
+TEST_F(MonitorTest, EventsFormedBeforeAPauseAreNotCurrent) {
+    const auto device = bus.PlugDevice();
+    Start();
+    ASSERT_EQ(rig.events.WaitFor(Kind::Recognised), 0);
+    const MonitorEvent before = EventAt(0);
+    EXPECT_TRUE(rig.monitor.IsCurrent(before));
+    rig.monitor.PauseForUpdate().Release();
+    EXPECT_FALSE(rig.monitor.IsCurrent(before));
+
+    bus.Unplug(device);
+    ASSERT_EQ(rig.events.WaitFor(Kind::Lost), 1);
+    EXPECT_TRUE(rig.monitor.IsCurrent(EventAt(1)));
+    EXPECT_NE(EventAt(1).epoch, before.epoch);
+}
+
+TEST_F(MonitorTest, SilentDeviceIsUnknownAndStopIsStillBounded) {
+    sim::Faults silent = DeviceFaults(0x0122, 0x96);
+    silent.neverAnswer = true;
+    bus.PlugDevice(silent);
+    Start();
+    ASSERT_EQ(rig.events.WaitFor(Kind::Unknown), 0);
+    // Held: keep-alives follow, no second identification.
+    ASSERT_TRUE(WaitUntil([&] { return KeepAlives() >= 1; }));
+    EXPECT_EQ(Only(bus.Traffic(), IsVersionRequest).size(), 1u);
+    rig.monitor.Stop();
+    EXPECT_FALSE(rig.monitor.IsRunning());
+}
+
+TEST_F(MonitorTest, StopsWhileIdentifyingASilentDevice) {
+    sim::Faults silent = DeviceFaults(0x0122, 0x96);
+    silent.neverAnswer = true;
+    bus.PlugDevice(silent);
+    Start();
+    // The monitor is inside the identification, waiting for an answer that never comes; its
+    // reads are bounded, so Stop returns.
+    ASSERT_TRUE(WaitUntil([&] { return !Only(bus.Traffic(), IsVersionRequest).empty(); }));
+    rig.monitor.Stop();
+    EXPECT_FALSE(rig.monitor.IsRunning());
+    // Stop is idempotent, and the monitor starts again.
+    rig.monitor.Stop();
+    Start();
+    EXPECT_TRUE(rig.monitor.IsRunning());
+}
+
+// With a clock that takes the waits at an hour's length each, Stop can only return because it
+// woke the monitor from its wait.
+class MonitorStopTest : public MonitorTest {
+protected:
+    static constexpr double kHourPerSecond = 3600.0;
+    MonitorStopTest() : MonitorTest(kHourPerSecond) {}
+
+    // Stops the monitor from another thread; true once Stop has returned.
+    bool StopReturns() {
+        auto stopped = std::async(std::launch::async, [this] { rig.monitor.Stop(); });
+        return stopped.wait_for(HANG_GUARD) == std::future_status::ready;
+    }
+};
+
+TEST_F(MonitorStopTest, StopWakesTheSearchWait) {
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return rig.clock.Waits().size() == 1; }));
+    ASSERT_TRUE(StopReturns());
+    EXPECT_FALSE(rig.monitor.IsRunning());
+    // The stop came during the first wait: no search followed it.
+    EXPECT_EQ(rig.clock.Waits(), (std::vector<milliseconds>{tarvex::MONITOR_SEARCH_WAIT}));
+    EXPECT_EQ(bus.Listings(), 0u);
+}
+
+// A clock whose searches pass quickly and whose keep-alive waits last an hour: the monitor
+// finds the device and is then held in its wait before the first keep-alive.
+class KeepAliveStallClock : public tarvex::Clock {
+public:
+    bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                 milliseconds duration, const std::function<bool()>& wake) override {
+        if (duration == tarvex::MONITOR_KEEPALIVE_WAIT) ++m_keepAliveWaits;
+        const milliseconds length = duration == tarvex::MONITOR_KEEPALIVE_WAIT
+                                        ? milliseconds(std::chrono::hours(1))
+                                        : duration / 100;
+        return cv.wait_for(lock, length, wake);
+    }
+    void Sleep(milliseconds) override {}
+    unsigned KeepAliveWaits() const { return m_keepAliveWaits; }
+
+private:
+    std::atomic<unsigned> m_keepAliveWaits{0};
+};
+
+TEST(MonitorStop, StopWakesTheKeepAliveWait) {
+    sim::SimBus bus;
+    bus.SetTimeScale(DEFAULT_TIME_SCALE);
+    sim::SimPort port(bus);
+    tarvex::SharedLink link(port);
+    KeepAliveStallClock clock;
+    EventLog events(bus);
+    tarvex::Monitor monitor(link, clock, events.Sink());
+    bus.PlugDevice();
+    ASSERT_TRUE(monitor.Start());
+    ASSERT_EQ(events.WaitFor(Kind::Recognised), 0);
+    ASSERT_TRUE(WaitUntil([&] { return clock.KeepAliveWaits() == 1; }));
+
+    auto stopped = std::async(std::launch::async, [&] { monitor.Stop(); });
+    ASSERT_EQ(stopped.wait_for(HANG_GUARD), std::future_status::ready);
+    // The stop came during the first keep-alive wait: no keep-alive followed it.
+    EXPECT_EQ(clock.KeepAliveWaits(), 1u);
+    EXPECT_TRUE(Only(bus.Traffic(), IsKeepAlive).empty());
+}
+
+} // namespace

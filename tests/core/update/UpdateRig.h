@@ -1,0 +1,102 @@
+// A recognised device on the simulated port with the monitor following it, ready for the
+// update as the "Update" button runs it (RunUpdateAction).
+#pragma once
+
+#include "testsupport/MonitorRig.h"
+#include "testsupport/Wire.h"
+
+#include "update/Payload.h"
+#include "update/UpdateAction.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The sum, modulo 2^32, of the first n entries of the release's checksum table.
+inline std::uint32_t TableSum(std::uint32_t n = tarvex::BLOCK_COUNT) {
+    std::uint32_t sum = 0;
+    for (std::uint32_t i = 0; i < n; ++i)
+        sum += tarvex::EXPECTED_CHECKSUMS[i];
+    return sum;
+}
+
+inline std::string ExpectedSuccessText(std::uint32_t sum) {
+    char text[128];
+    std::snprintf(text, sizeof text, "Update and Verify OK!\nCheckSum:0x%08X\nRelease V1.23",
+                  static_cast<unsigned>(sum));
+    return text;
+}
+
+// What one run of the update came to, as a front end would see it.
+struct UpdateSeen {
+    std::optional<tarvex::UpdateOutcome> outcome;
+    std::vector<unsigned> progress;            // positions, in order
+    std::vector<std::uint16_t> deviceVersions; // reported before the last step
+    unsigned overrideAsks = 0;                 // times the override key was read
+};
+
+class UpdateRig : public ::testing::Test {
+protected:
+    explicit UpdateRig(double clockScale = DEFAULT_TIME_SCALE) : rig(clockScale) {}
+
+    // Plugs the device, starts the monitor and waits until it has recognised the device.
+    void StartWithDevice(const sim::Faults& faults = DeviceFaults()) {
+        device = bus.PlugDevice(faults);
+        ASSERT_TRUE(rig.monitor.Start());
+        ASSERT_GE(rig.events.WaitFor(tarvex::MonitorEvent::Kind::Recognised), 0);
+    }
+
+    // Runs the update with the device behaving as `faults` says from now on. The traffic log
+    // then holds the update's transfers only: the monitor stays paused until ReleaseMonitor(),
+    // as it stays paused until the closing message is dismissed.
+    UpdateSeen RunUpdate(const sim::Faults& faults = DeviceFaults(), bool overrideHeld = false) {
+        // Faults are counted from the update's first transfer: no keep-alive may come between.
+        auto hold = rig.monitor.PauseForUpdate();
+        bus.SetFaults(device, faults);
+        bus.ClearTraffic();
+        rig.clock.ClearWaits();
+
+        UpdateSeen seen;
+        tarvex::UpdateObserver observer;
+        observer.progress = [&seen](unsigned position, unsigned range) {
+            EXPECT_EQ(range, tarvex::PROGRESS_STEPS);
+            seen.progress.push_back(position);
+        };
+        observer.deviceVersion = [&seen](std::uint16_t version) {
+            seen.deviceVersions.push_back(version);
+        };
+        auto asked = [&seen, overrideHeld] {
+            ++seen.overrideAsks;
+            return overrideHeld;
+        };
+        tarvex::UpdateRun run = tarvex::RunUpdateAction(
+            rig.monitor, rig.link, rig.clock, tarvex::BuiltInRelease(), asked, observer);
+        seen.outcome = run.outcome;
+        paused = std::move(run.pause);
+        return seen;
+    }
+
+    // The closing message dismissed: the monitor goes back to the device.
+    void ReleaseMonitor() { paused.Release(); }
+
+    std::vector<std::uint8_t> Flash() const {
+        return bus.ReadFlash(device, tarvex::APP_FLASH_BASE,
+                             tarvex::BLOCK_COUNT * tarvex::BLOCK_SIZE);
+    }
+    static std::vector<std::uint8_t> Image() {
+        return std::vector<std::uint8_t>(tarvex::FIRMWARE_IMAGE,
+                                         tarvex::FIRMWARE_IMAGE + sizeof tarvex::FIRMWARE_IMAGE);
+    }
+
+    MonitorRig rig;
+    sim::SimBus& bus = rig.bus;
+    sim::InterfaceId device = 0;
+    tarvex::Monitor::Pause paused;
+};
+
+} // namespace testsupport

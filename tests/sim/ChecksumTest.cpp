@@ -1,0 +1,48 @@
+#include "sim/Checksum.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+const std::uint8_t* Bytes(const char* text) {
+    return reinterpret_cast<const std::uint8_t*>(text);
+}
+
+TEST(Checksum, KnownValues) {
+    struct Case {
+        const char* text;
+        std::uint32_t crc;
+    };
+    const Case cases[] = {
+        {"", 0x00000000u},
+        {"123456789", 0xCBF43926u},
+        {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sim::Crc32(Bytes(c.text), std::strlen(c.text)), c.crc) << '"' << c.text << '"';
+}
+
+TEST(Checksum, AgreesWithZlibOnBlocks) {
+    std::mt19937 random(1234);
+    std::vector<std::uint8_t> data(35 * 1024);
+    for (auto& b : data)
+        b = static_cast<std::uint8_t>(random());
+    for (std::size_t size : {std::size_t{1}, std::size_t{1024}, data.size()}) {
+        const auto reference = static_cast<std::uint32_t>(
+            crc32(crc32(0L, Z_NULL, 0), data.data(), static_cast<uInt>(size)));
+        EXPECT_EQ(sim::Crc32(data.data(), size), reference) << size << " bytes";
+    }
+}
+
+TEST(Checksum, ContinuesOverPieces) {
+    const char* text = "123456789";
+    const std::uint32_t head = sim::Crc32(Bytes(text), 4);
+    EXPECT_EQ(sim::Crc32Update(head, Bytes(text) + 4, 5), 0xCBF43926u);
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+// Reading the simulated bus's traffic log: which command a written report carries, the bytes
+// of a range, the transfers of one kind. Header only; a test that uses it links tarvex_sim.
+#pragma once
+
+#include "device/Protocol.h"
+#include "sim/SimBus.h"
+#include "sim/SimPort.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace testsupport {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Bytes first..last (inclusive) of a report.
+inline Bytes Span(const hid::Report& report, std::size_t first, std::size_t last) {
+    return Bytes(report.begin() + first, report.begin() + last + 1);
+}
+inline Bytes Span(const sim::Transfer& t, std::size_t first, std::size_t last) {
+    return Span(t.bytes, first, last);
+}
+
+// The command a written report carries, or 0 for a data packet.
+inline std::uint8_t CommandOf(const sim::Transfer& t) {
+    return t.bytes[1] == 0xA5 && t.bytes[3] == 0x5A ? t.bytes[2] : 0;
+}
+
+inline bool IsWriteOf(const sim::Transfer& t, std::uint8_t command) {
+    return t.direction == sim::Direction::Write && CommandOf(t) == command;
+}
+inline bool IsKeepAlive(const sim::Transfer& t) {
+    return IsWriteOf(t, tarvex::CMD_KEEP_ALIVE) && t.ok;
+}
+inline bool IsVersionRequest(const sim::Transfer& t) {
+    return IsWriteOf(t, tarvex::CMD_READ_VERSION);
+}
+inline bool IsChecksumRequest(const sim::Transfer& t) {
+    return IsWriteOf(t, tarvex::CMD_READ_CHECKSUM);
+}
+inline bool IsRead(const sim::Transfer& t) {
+    return t.direction == sim::Direction::Read;
+}
+
+template <class T, class Keep> std::vector<T> Only(const std::vector<T>& all, Keep keep) {
+    std::vector<T> kept;
+    for (const auto& t : all)
+        if (keep(t)) kept.push_back(t);
+    return kept;
+}
+
+// Reports the device took.
+inline unsigned Delivered(const std::vector<sim::Transfer>& traffic) {
+    unsigned n = 0;
+    for (const auto& t : traffic)
+        n += t.direction == sim::Direction::Write && t.ok;
+    return n;
+}
+
+// A well-behaved device that reports this version and mode byte.
+inline sim::Faults DeviceFaults(std::uint16_t version = 0x0122, std::uint8_t modeByte = 0x96) {
+    sim::Faults faults;
+    faults.version = version;
+    faults.modeByte = modeByte;
+    return faults;
+}
+
+} // namespace testsupport
