@@ -29,8 +29,8 @@ private:
 
 hid::Opened TimingPort::Open(const std::string& path) {
     hid::Opened opened = m_inner.Open(path);
-    if (opened.interface)
-        opened.interface = std::make_unique<TimedInterface>(*this, std::move(opened.interface));
+    if (opened.handle)
+        opened.handle = std::make_unique<TimedInterface>(*this, std::move(opened.handle));
     return opened;
 }
 

@@ -12,7 +12,7 @@ WalkResult BootLoaderLink::FindDevice() {
     for (const hid::InterfaceInfo& candidate : candidates) {
         hid::Opened opened = m_port.Open(candidate.path);
         if (opened.result == hid::Result::Ok) {
-            Take(std::move(opened.interface), candidate.path);
+            Take(std::move(opened.handle), candidate.path);
             return WalkResult::Found;
         }
         m_lastOpenResult = opened.result;
@@ -28,13 +28,13 @@ WalkResult BootLoaderLink::OpenPath(const std::string& path) {
         Close();
         return opened.result == hid::Result::Gone ? WalkResult::NoDevice : WalkResult::NoAccess;
     }
-    Take(std::move(opened.interface), path);
+    Take(std::move(opened.handle), path);
     return WalkResult::Found;
 }
 
-void BootLoaderLink::Take(std::unique_ptr<hid::Interface> interface, std::string path) {
+void BootLoaderLink::Take(std::unique_ptr<hid::Interface> handle, std::string path) {
     // The new handle is open before the old one closes, as the device allows two openers.
-    m_interface = std::move(interface);
+    m_interface = std::move(handle);
     m_path = std::move(path);
 }
 

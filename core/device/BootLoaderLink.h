@@ -55,7 +55,7 @@ public:
 
 private:
     bool Write();
-    void Take(std::unique_ptr<hid::Interface> interface, std::string path);
+    void Take(std::unique_ptr<hid::Interface> handle, std::string path);
 
     hid::Port& m_port;
     std::unique_ptr<hid::Interface> m_interface;

@@ -48,7 +48,7 @@ public:
 };
 
 struct Opened {
-    std::unique_ptr<Interface> interface; // null unless result is Ok
+    std::unique_ptr<Interface> handle; // null unless result is Ok
     Result result = Result::Failed;
 };
 

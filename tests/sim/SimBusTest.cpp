@@ -44,7 +44,7 @@ protected:
     std::unique_ptr<hid::Interface> OpenDevice(sim::InterfaceId id) {
         hid::Opened opened = port.Open(bus.PathOf(id));
         EXPECT_EQ(opened.result, hid::Result::Ok);
-        return std::move(opened.interface);
+        return std::move(opened.handle);
     }
 
     SimBus bus;
@@ -100,8 +100,8 @@ TEST_F(SimBusTest, OpenResultsAndTheCountsOfOpensAndCloses) {
     for (const Case& c : cases) {
         hid::Opened opened = port.Open(c.path);
         EXPECT_EQ(opened.result, c.result) << c.path;
-        EXPECT_EQ(opened.interface != nullptr, c.result == hid::Result::Ok) << c.path;
-        if (opened.interface) open.push_back(std::move(opened.interface));
+        EXPECT_EQ(opened.handle != nullptr, c.result == hid::Result::Ok) << c.path;
+        if (opened.handle) open.push_back(std::move(opened.handle));
     }
     EXPECT_EQ(bus.OpenHandles(), 1u);
     EXPECT_EQ(bus.OpenAttempts(busy), 1u);
@@ -330,7 +330,7 @@ TEST_F(SimBusTest, PlugAndUnplugWhileAnotherThreadWalks) {
     while (!done || walks == 0) {
         for (const auto& info : port.List(0x0483, 0xDF66)) {
             hid::Opened opened = port.Open(info.path);
-            if (opened.result == hid::Result::Ok) opened.interface->Write(Command(0xE2));
+            if (opened.result == hid::Result::Ok) opened.handle->Write(Command(0xE2));
         }
         ++walks;
     }

@@ -28,7 +28,7 @@ TEST(HidapiPort, ListingWithoutDevicesIsEmpty) {
 TEST(HidapiPort, APathThatIsNotThereDoesNotOpen) {
     auto port = hid::MakeSystemPort();
     const hid::Opened opened = port->Open("/nonexistent/hidraw0");
-    EXPECT_EQ(opened.interface, nullptr);
+    EXPECT_EQ(opened.handle, nullptr);
     EXPECT_EQ(opened.result, hid::Result::Gone);
 }
 

@@ -79,11 +79,11 @@ tarvex::Monitor::Pause HoldMonitorAndSettle(CoreSession& session, const PluggedD
     tarvex::Monitor::Pause pause = session.monitor.PauseForUpdate();
     hid::Opened opened = session.port->Open(device.node);
     EXPECT_EQ(opened.result, hid::Result::Ok);
-    if (opened.interface) {
+    if (opened.handle) {
         hid::Report report{};
         tarvex::BuildCommandReport(report, tarvex::CMD_READ_VERSION);
-        EXPECT_EQ(opened.interface->Write(report), hid::Result::Ok);
-        EXPECT_EQ(opened.interface->Read(report, tarvex::REPORT_READ_TIMEOUT), hid::Result::Ok);
+        EXPECT_EQ(opened.handle->Write(report), hid::Result::Ok);
+        EXPECT_EQ(opened.handle->Read(report, tarvex::REPORT_READ_TIMEOUT), hid::Result::Ok);
     }
     return pause;
 }

@@ -47,9 +47,9 @@ TEST(HidapiPort, ListsTheNodeUnderItsOwnIdsAndOpensIt) {
 
     hid::Opened opened = port->Open(device.node);
     ASSERT_EQ(opened.result, hid::Result::Ok);
-    ASSERT_NE(opened.interface, nullptr);
+    ASSERT_NE(opened.handle, nullptr);
     EXPECT_TRUE(guest::Eventually([&] { return guest::WasOpened(device.loader.Device()); }));
-    opened.interface.reset();
+    opened.handle.reset();
     EXPECT_TRUE(guest::Eventually([&] { return guest::IsClosed(device.loader.Device()); }))
         << "closed when destroyed";
     EXPECT_FALSE(guest::WasOpened(other.loader.Device())) << "listing opens nothing";
@@ -62,10 +62,10 @@ TEST(HidapiPort, ReportIdGoesOutFirstAndComesBackInByteZero) {
     ASSERT_EQ(opened.result, hid::Result::Ok);
 
     const hid::Report request = VersionRequest();
-    ASSERT_EQ(opened.interface->Write(request), hid::Result::Ok);
+    ASSERT_EQ(opened.handle->Write(request), hid::Result::Ok);
     hid::Report in;
     in.fill(0xCC);
-    ASSERT_EQ(opened.interface->Read(in, 2000ms), hid::Result::Ok);
+    ASSERT_EQ(opened.handle->Read(in, 2000ms), hid::Result::Ok);
 
     // The kernel hands the bridge all 65 bytes, the report id included; the bridge drops it as
     // the USB HID driver does, so the device takes the 64 data bytes, nothing shifted.
@@ -90,9 +90,9 @@ TEST(HidapiPort, RemovedDeviceIsGoneForWriteReadOpenAndListing) {
     ASSERT_EQ(opened.result, hid::Result::Ok);
     device.loader.Unplug();
 
-    EXPECT_EQ(opened.interface->Write(VersionRequest()), hid::Result::Gone);
+    EXPECT_EQ(opened.handle->Write(VersionRequest()), hid::Result::Gone);
     hid::Report in{};
-    const hid::Result read = opened.interface->Read(in, 2000ms);
+    const hid::Result read = opened.handle->Read(in, 2000ms);
     EXPECT_NE(read, hid::Result::Ok);
     EXPECT_NE(read, hid::Result::TimedOut) << "removal shows at once, not at the bound";
     EXPECT_EQ(port->Open(device.node).result, hid::Result::Gone);
@@ -106,9 +106,9 @@ TEST(HidapiPort, SilentDeviceReadTimesOutAtItsBound) {
     PluggedDevice device(faults);
     hid::Opened opened = port->Open(device.node);
     ASSERT_EQ(opened.result, hid::Result::Ok);
-    ASSERT_EQ(opened.interface->Write(VersionRequest()), hid::Result::Ok);
+    ASSERT_EQ(opened.handle->Write(VersionRequest()), hid::Result::Ok);
     hid::Report in{};
-    EXPECT_EQ(opened.interface->Read(in, 200ms), hid::Result::TimedOut);
+    EXPECT_EQ(opened.handle->Read(in, 200ms), hid::Result::TimedOut);
     EXPECT_EQ(device.loader.Device().OutputCount(), 1u);
 }
 

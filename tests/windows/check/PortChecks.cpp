@@ -50,7 +50,7 @@ void CheckOpenFailures(hid::Port& port) {
     for (const auto& c : CASES) {
         const hid::Opened opened = port.Open(c.path);
         CHECK_EQ_TEXT(hid::Describe(opened.result), hid::Describe(c.result));
-        CHECK(opened.interface == nullptr);
+        CHECK(opened.handle == nullptr);
     }
     CloseHandle(holder);
     DeleteFileA(held.c_str());
@@ -66,11 +66,11 @@ void CheckTransfers(hid::Port& port) {
     if (farEnd == INVALID_HANDLE_VALUE) return;
     hid::Opened opened = port.Open(name);
     CHECK(opened.result == Result::Ok);
-    if (!opened.interface) {
+    if (!opened.handle) {
         CloseHandle(farEnd);
         return;
     }
-    hid::Interface& nearEnd = *opened.interface;
+    hid::Interface& nearEnd = *opened.handle;
 
     hid::Report report{};
     report.fill(0x5C);
