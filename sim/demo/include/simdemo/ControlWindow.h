@@ -18,6 +18,8 @@
 #include "sim/Faults.h"
 #include "sim/SimBus.h"
 
+#include "update/Payload.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -37,10 +39,9 @@ constexpr int REFRESH_MS = 250;
 
 class ControlWindow : public QWidget {
 public:
-    // image: the release that an update writes, blockCount blocks of blockSize bytes from the
-    // device's first block; the window tells how many of them the flash holds.
-    ControlWindow(const std::uint8_t* image, unsigned blockCount, std::size_t blockSize,
-                  QWidget* parent = nullptr);
+    // The device goes on `bus`, which outlives the window. release: what an update writes
+    // from the device's first block; the window tells how many of its blocks the flash holds.
+    ControlWindow(sim::SimBus& bus, const tarvex::Release& release, QWidget* parent = nullptr);
     ~ControlWindow() override;
 
     // Plugs the device in: the first time a new one, with an empty flash; later the same
@@ -77,9 +78,8 @@ private:
     void SettingsChanged();
     void ShowPlugState();
 
-    const std::uint8_t* m_image;
-    unsigned m_blockCount;
-    std::size_t m_blockSize;
+    sim::SimBus& m_bus;
+    tarvex::Release m_release;
     sim::InterfaceId m_device = 0;
     bool m_armed = false;
     TrafficWatch m_traffic;

@@ -1,0 +1,35 @@
+#include "UiQueue.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace uiqt {
+
+void UiQueue::Post(std::function<void()> call) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.push_back(std::move(call));
+    }
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+}
+
+bool UiQueue::event(QEvent* event) {
+    if (event->type() != QEvent::User) return QObject::event(event);
+    Drain();
+    return true;
+}
+
+void UiQueue::Drain() {
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_calls.empty()) return;
+            call = std::move(m_calls.front());
+            m_calls.pop_front();
+        }
+        call();
+    }
+}
+
+} // namespace uiqt
