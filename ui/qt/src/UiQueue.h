@@ -24,6 +24,7 @@ private:
     // Runs the calls queued so far, one at a time: a call may run a nested event loop (a
     // message box), in which the calls behind it go on running in order.
     void Drain();
+    void Wake();
 
     std::mutex m_mutex;
     std::deque<std::function<void()>> m_calls;
