@@ -7,6 +7,7 @@
 #include "device/Protocol.h"
 #include "update/Payload.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -196,6 +197,39 @@ TEST_F(Update, ASecondClickWhileOneRunsDoesNothing) {
     ClickUpdateAndWait();
     EXPECT_EQ(WritesOf(bus, tarvex::CMD_READ_VERSION), 2u);
     EXPECT_EQ(watch.Boxes().size(), 2u);
+}
+
+// The update's hold on the monitor lasts until its box is dismissed: the monitor makes its
+// passes meanwhile (counted by its clock's waits) and writes nothing; then it goes on.
+class UpdateWithMonitor : public WindowOnBus {};
+
+TEST_F(UpdateWithMonitor, TheMonitorStaysOffTheDeviceUntilTheBoxIsDismissed) {
+    constexpr std::size_t PASSES = 5;
+    bus.PlugDevice(UpdatableDevice());
+    Open();
+    ASSERT_TRUE(WaitForRecognised());
+    bool passesMade = false;
+    unsigned keepAlivesWhileUp = 0;
+    QTimer poll;
+    ModalWatch watch([&](QWidget* box) {
+        bus.ClearTraffic();
+        const std::size_t waitsAtTheBox = clock.Waits().size();
+        const QDeadlineTimer guard(PUMP_GUARD_MS);
+        QObject::connect(&poll, &QTimer::timeout, [&, box, waitsAtTheBox, guard] {
+            passesMade = clock.Waits().size() >= waitsAtTheBox + PASSES;
+            if (!passesMade && !guard.hasExpired()) return;
+            keepAlivesWhileUp = WritesOf(bus, tarvex::CMD_KEEP_ALIVE);
+            poll.stop();
+            ModalWatch::PressOk(box);
+        });
+        poll.start(0);
+        return true;
+    });
+    ClickUpdateAndWait();
+    ASSERT_EQ(watch.Boxes().size(), 1u);
+    EXPECT_TRUE(passesMade);
+    EXPECT_EQ(keepAlivesWhileUp, 0u);
+    EXPECT_TRUE(PumpUntil([this] { return WritesOf(bus, tarvex::CMD_KEEP_ALIVE) > 0; }));
 }
 
 } // namespace
