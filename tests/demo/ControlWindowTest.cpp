@@ -142,7 +142,14 @@ TEST_F(ControlWindow, ClickedUpdateFailsAtTheChosenReport) {
         bus.ClearTraffic();
         // Shift held: once an update has gone as far as the closing version request, the
         // device holds the release and reports its version, which only Shift lets through.
-        ClickUpdateAndWait(Qt::ShiftModifier);
+        // A refresh while the update runs keeps the refusal armed.
+        clock.HoldSettle();
+        QTest::mouseClick(UpdateButton(), Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_TRUE(PumpUntil([this] { return clock.SettleHeld(); }));
+        control->Refresh();
+        EXPECT_TRUE(control->IsArmed());
+        clock.ReleaseSettle();
+        ASSERT_TRUE(PumpUntil([this] { return !Window().IsUpdating(); }));
 
         ASSERT_EQ(watch.Boxes().size(), 1u);
         EXPECT_EQ(watch.Boxes()[0].text.toStdString(), c.message);
@@ -164,8 +171,7 @@ TEST_F(ControlWindow, ClickedUpdateFailsAtTheChosenReport) {
             EXPECT_TRUE(std::equal(packet, packet + tarvex::PACKET_SIZE, writes.back().bytes.begin() + 1));
         }
 
-        // Disarmed at the next refresh: the reports that follow go through again.
-        EXPECT_TRUE(control->IsArmed());
+        // Disarmed at the first refresh after the update: the reports that follow go through.
         control->Refresh();
         EXPECT_FALSE(control->IsArmed());
         EXPECT_EQ(bus.GetFaults(control->Device()).failWriteAt, 0u);

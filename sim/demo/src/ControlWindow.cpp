@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -225,7 +226,14 @@ void ControlWindow::ShowPlugState() {
     m_plugState->setText(plugged ? QStringLiteral("plugged in") : QStringLiteral("unplugged"));
 }
 
+bool ControlWindow::UpdateRunning() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+}
+
 void ControlWindow::ArmForUpdate() {
+    // A click while an update runs does nothing in the updater, and must not move its refusal.
+    if (m_armed && UpdateRunning()) return;
     const unsigned report = FailReport();
     if (!IsPlugged() || report == 0) return;
     sim::Faults faults = Settings();
@@ -259,7 +267,7 @@ bool ControlWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void ControlWindow::Refresh() {
     sim::SimBus& bus = m_bus;
-    if (m_armed) {
+    if (m_armed && !UpdateRunning()) {
         // The update that the refusal was armed for has ended: back to the plain settings.
         m_armed = false;
         bus.SetFaults(m_device, Settings());

@@ -1,8 +1,5 @@
 #include "UiQueue.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-
 namespace uiqt {
 
 void UiQueue::Post(std::function<void()> call) {
@@ -14,13 +11,7 @@ void UiQueue::Post(std::function<void()> call) {
 }
 
 void UiQueue::Wake() {
-    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
-}
-
-bool UiQueue::event(QEvent* event) {
-    if (event->type() != QEvent::User) return QObject::event(event);
-    Drain();
-    return true;
+    QMetaObject::invokeMethod(this, "Drain", Qt::QueuedConnection);
 }
 
 void UiQueue::Drain() {

@@ -64,13 +64,16 @@ public:
     // click reaches the program.
     void WatchUpdateButton(QWidget* button);
 
-    // Disarms, and brings the flash and traffic display up to date (the timer does so too).
+    // Disarms once no update runs, and brings the flash and traffic display up to date (the
+    // timer does so too).
     void Refresh();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether the updater's update runs: its wait cursor is up.
+    static bool UpdateRunning();
     QWidget* BuildDeviceGroup();
     QWidget* BuildFaultGroup();
     QWidget* BuildStatusGroup();
