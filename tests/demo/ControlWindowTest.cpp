@@ -125,11 +125,14 @@ TEST_F(ControlWindow, ClickedUpdateFailsAtTheChosenReport) {
         const char* message;
     };
     const Case cases[] = {
-        {UpdateStep::VersionRequest, 0, 0, 1, tarvex::CMD_READ_VERSION, "Device version Read Error!"},
+        {UpdateStep::VersionRequest, 0, 0, 1, tarvex::CMD_READ_VERSION,
+         "Device version Read Error!"},
         {UpdateStep::Erase, 0, 0, 2, tarvex::CMD_ROM_ERASE, "Device Rom Erase error!"},
         {UpdateStep::Program, 34, 0, 665, tarvex::CMD_ROM_WRITE, "Device Rom Write error!"},
-        {UpdateStep::ChecksumRequest, 7, 0, 153, tarvex::CMD_READ_CHECKSUM, "Device Checksum Read error!"},
-        {UpdateStep::ClosingVersionRequest, 0, 0, 667, tarvex::CMD_READ_VERSION, "Firmware version error!"},
+        {UpdateStep::ChecksumRequest, 7, 0, 153, tarvex::CMD_READ_CHECKSUM,
+         "Device Checksum Read error!"},
+        {UpdateStep::ClosingVersionRequest, 0, 0, 667, tarvex::CMD_READ_VERSION,
+         "Firmware version error!"},
         // Last: the device then takes the next report as the rest of the block's data.
         {UpdateStep::DataPacket, 3, 15, 75, 0, "Device Rom Update error!"},
     };
@@ -168,7 +171,8 @@ TEST_F(ControlWindow, ClickedUpdateFailsAtTheChosenReport) {
         if (c.step == UpdateStep::DataPacket) {
             const std::uint8_t* packet = tarvex::FIRMWARE_IMAGE + tarvex::BLOCK_SIZE * c.block +
                                          tarvex::PACKET_SIZE * c.packet;
-            EXPECT_TRUE(std::equal(packet, packet + tarvex::PACKET_SIZE, writes.back().bytes.begin() + 1));
+            EXPECT_TRUE(
+                std::equal(packet, packet + tarvex::PACKET_SIZE, writes.back().bytes.begin() + 1));
         }
 
         // Disarmed at the first refresh after the update: the reports that follow go through.

@@ -37,9 +37,13 @@ TEST_P(DeviceFound, ShowsWhatTheMonitorMadeOfIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Monitor, DeviceFound,
-    ::testing::Values(FoundCase{"Recognised", 0x0122, 0x96, {"Brenlo Tarvex for Quindle", "V1.22", true}},
-                      FoundCase{"RecognisedByTheLowNibble", 0x1A05, 0x86, {"Brenlo Tarvex for Quindle", "V1A.05", true}},
-                      FoundCase{"Unknown", 0x0122, 0x90, {"Unknow device !", "", false}}),
+    ::testing::Values(
+        FoundCase{"Recognised", 0x0122, 0x96, {"Brenlo Tarvex for Quindle", "V1.22", true}},
+        FoundCase{"RecognisedByTheLowNibble",
+                  0x1A05,
+                  0x86,
+                  {"Brenlo Tarvex for Quindle", "V1A.05", true}},
+        FoundCase{"Unknown", 0x0122, 0x90, {"Unknow device !", "", false}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(WindowOnBus, UnplugClearsTheFieldsAndTheBarAndAReplugShowsTheDeviceAgain) {

@@ -128,7 +128,8 @@ TEST_F(SystemMenu, AboutOpensTheModalAboutBoxThatEndsInEveryWay) {
         QMenu* popup = OpenPopup();
         ASSERT_NE(popup, nullptr);
         Choose(popup, 3);
-        ASSERT_TRUE(PumpUntil([&] { return seen.shown && QApplication::activeModalWidget() == nullptr; }));
+        ASSERT_TRUE(
+            PumpUntil([&] { return seen.shown && QApplication::activeModalWidget() == nullptr; }));
         EXPECT_EQ(seen.name, "aboutBox");
         EXPECT_EQ(seen.caption, "About");
         const std::string title = "Brenlo Tarvex Updater for Quindle Boot ";

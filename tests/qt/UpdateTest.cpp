@@ -103,8 +103,10 @@ TEST_F(Update, RefusalsAndFailuresShowTheirStepsMessage) {
     const Case cases[] = {
         {"mode", UpdatableDevice(0x0122, 0x8F),
          "Device version is not Guide version\nCan't be Updated!", 0, 100},
-        {"equal", UpdatableDevice(0x0123), "Device version is equal to File version\nCan't be Updated!", 0, 36},
-        {"higher", UpdatableDevice(0x0124), "Device version is higher than File version\nCan't be Updated!", 0, 36},
+        {"equal", UpdatableDevice(0x0123),
+         "Device version is equal to File version\nCan't be Updated!", 0, 36},
+        {"higher", UpdatableDevice(0x0124),
+         "Device version is higher than File version\nCan't be Updated!", 0, 36},
         {"checksum", wrongChecksum, "Checksum error!", 3, 36},
         {"silent", silent, "Device version Read Error!", 0, 100},
     };

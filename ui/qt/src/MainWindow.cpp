@@ -43,7 +43,8 @@ MainWindow::MainWindow(hid::Port& port, tarvex::Clock& clock, QWidget* parent)
     }
     ControlAs<QLineEdit>(IDC_DEVICE_NAME)->clear();
     ControlAs<QLineEdit>(IDC_DEVICE_VERSION)->clear();
-    ControlAs<QLineEdit>(IDC_FILE_VERSION)->setText(Text(tarvex::FormatVersion(tarvex::FILE_VERSION)));
+    ControlAs<QLineEdit>(IDC_FILE_VERSION)
+        ->setText(Text(tarvex::FormatVersion(tarvex::FILE_VERSION)));
     // Without a monitor the window still runs; it then never sees a device.
     m_monitor.Start();
 }

@@ -30,7 +30,8 @@ TemplateDialog::TemplateDialog(const res::DialogTemplate& dialogTemplate, QWidge
 
     if (sysMenu) {
         // The window commands this window has; what the program appends follows them.
-        if (minimizeBox) m_menu.push_back({QStringLiteral("Mi&nimize"), [this] { showMinimized(); }});
+        if (minimizeBox)
+            m_menu.push_back({QStringLiteral("Mi&nimize"), [this] { showMinimized(); }});
         m_menu.push_back({QStringLiteral("&Close"), [this] { End(IDCANCEL); }});
     }
     BuildControls(dialogTemplate);

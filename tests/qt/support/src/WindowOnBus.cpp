@@ -36,7 +36,8 @@ WindowOnBus::~WindowOnBus() {
 
 void WindowOnBus::Open() {
     m_window = std::make_unique<uiqt::MainWindow>(port, clock);
-    QObject::connect(m_window.get(), &QDialog::finished, [this](int result) { m_finished = result; });
+    QObject::connect(m_window.get(), &QDialog::finished,
+                     [this](int result) { m_finished = result; });
     m_window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
 }
