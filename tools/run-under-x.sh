@@ -2,7 +2,7 @@
 # Starts the updater on a real X server of its own (Xvfb), waits for its window, lets the
 # monitor run for a few seconds, then ends the window with Esc as a user would. Prints the
 # program's exit code and whatever it printed, so a sanitizer build can be checked end to end:
-#   tools/run-under-x.sh build-test-tsan/app/tarvex-updater
+#   tools/run-under-x.sh build-test-tsan/ui/qt/tarvex-updater
 set -u
 tmp="$(mktemp -d)"
 Xvfb -displayfd 5 -screen 0 800x600x24 5>"$tmp/display" 2>/dev/null &

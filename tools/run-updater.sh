@@ -5,4 +5,4 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/tools/setup-deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$root/build" -j2 --target tarvex-updater
-exec "$root/build/app/tarvex-updater" "$@"
+exec "$root/build/ui/qt/tarvex-updater" "$@"

@@ -3,7 +3,7 @@
 # window, its system menu (Alt+Space) and the About box. Usage: take-screenshots.sh <updater>
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
-updater="${1:-$root/build/app/tarvex-updater}"
+updater="${1:-$root/build/ui/qt/tarvex-updater}"
 tmp="$(mktemp -d)"
 
 # Xvfb picks a free display itself and tells its number.

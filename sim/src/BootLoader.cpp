@@ -26,6 +26,9 @@ BootLoader::BootLoader() : m_flash(kFlashSize, 0xFF) {
 
 void BootLoader::Apply(const Faults& faults) {
     m_version = faults.version;
+    m_releaseImage = faults.releaseImage;
+    m_releaseSize = std::min(faults.releaseSize, kFlashSize);
+    m_releaseVersion = faults.releaseVersion;
     m_modeByte = faults.modeByte;
     m_wrongChecksumBlock = faults.wrongChecksumBlock;
 }
@@ -54,8 +57,9 @@ std::optional<BootLoader::Report> BootLoader::Command(const std::uint8_t* data) 
     switch (code) {
     case kCmdReadVersion: {
         Report answer = Answer(data);
-        answer[4] = static_cast<std::uint8_t>(m_version >> 8);
-        answer[5] = static_cast<std::uint8_t>(m_version & 0xFF);
+        const std::uint16_t version = ReportedVersion();
+        answer[4] = static_cast<std::uint8_t>(version >> 8);
+        answer[5] = static_cast<std::uint8_t>(version & 0xFF);
         answer[6] = m_modeByte;
         return answer;
     }
@@ -138,6 +142,12 @@ std::vector<std::uint8_t> BootLoader::ReadFlash(std::uint32_t address, std::size
             bytes[i] = m_flash[static_cast<std::size_t>(at - kFlashBase)];
     }
     return bytes;
+}
+
+std::uint16_t BootLoader::ReportedVersion() const {
+    const bool holdsRelease = m_releaseImage != nullptr && m_releaseSize != 0 &&
+                              std::memcmp(m_flash.data(), m_releaseImage, m_releaseSize) == 0;
+    return holdsRelease ? m_releaseVersion : m_version;
 }
 
 BootLoader::Report BootLoader::Answer(const std::uint8_t* header) {

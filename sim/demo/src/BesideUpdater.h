@@ -1,12 +1,16 @@
-// Puts the control window beside the updater's main window once that window is up, and has it
-// watch the updater's "Update" button.
+// Puts the control window beside the updater's window and has it watch the "Update" button.
 #pragma once
+
+namespace uiqt {
+class MainWindow;
+}
 
 namespace simdemo {
 
 class ControlWindow;
 
-// Returns at once; the window is shown from the updater's own message loop.
-void ShowBesideUpdater(ControlWindow& control);
+// Call once the updater's window is shown: the control window then shows to its right, or to
+// its left where only that side of the screen has room.
+void ShowBesideUpdater(ControlWindow& control, uiqt::MainWindow& updater);
 
 } // namespace simdemo

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,10 +42,8 @@ const StepChoice STEP_CHOICES[] = {
 
 } // namespace
 
-ControlWindow::ControlWindow(const std::uint8_t* image, unsigned blockCount, std::size_t blockSize,
-                             QWidget* parent)
-    : QWidget(parent, Qt::Window), m_image(image), m_blockCount(blockCount),
-      m_blockSize(blockSize) {
+ControlWindow::ControlWindow(sim::SimBus& bus, const tarvex::Release& release, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_bus(bus), m_release(release) {
     setWindowTitle(QStringLiteral("Simulated device"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(BuildDeviceGroup());
@@ -113,11 +112,11 @@ QWidget* ControlWindow::BuildFaultGroup() {
     auto* where = new QHBoxLayout;
     m_failBlock = new QSpinBox;
     m_failBlock->setObjectName(QStringLiteral("failBlock"));
-    m_failBlock->setRange(0, static_cast<int>(m_blockCount) - 1);
+    m_failBlock->setRange(0, static_cast<int>(tarvex::BLOCK_COUNT) - 1);
     m_failBlock->setPrefix(QStringLiteral("block "));
     m_failPacket = new QSpinBox;
     m_failPacket->setObjectName(QStringLiteral("failPacket"));
-    m_failPacket->setRange(0, static_cast<int>(m_blockSize / sim::BootLoader::kReportSize) - 1);
+    m_failPacket->setRange(0, static_cast<int>(tarvex::PACKETS_PER_BLOCK) - 1);
     m_failPacket->setPrefix(QStringLiteral("packet "));
     where->addWidget(m_failBlock);
     where->addWidget(m_failPacket);
@@ -129,7 +128,7 @@ QWidget* ControlWindow::BuildFaultGroup() {
 
     m_wrongChecksumBlock = new QSpinBox;
     m_wrongChecksumBlock->setObjectName(QStringLiteral("wrongChecksumBlock"));
-    m_wrongChecksumBlock->setRange(-1, static_cast<int>(m_blockCount) - 1);
+    m_wrongChecksumBlock->setRange(-1, static_cast<int>(tarvex::BLOCK_COUNT) - 1);
     m_wrongChecksumBlock->setValue(-1);
     m_wrongChecksumBlock->setSpecialValueText(QStringLiteral("none"));
     m_wrongChecksumBlock->setPrefix(QStringLiteral("block "));
@@ -158,7 +157,7 @@ QWidget* ControlWindow::BuildStatusGroup() {
     auto* reset = new QPushButton(QStringLiteral("Reset counts"));
     reset->setObjectName(QStringLiteral("resetCounts"));
     connect(reset, &QPushButton::clicked, this, [this] {
-        m_traffic.Reset(sim::SimBus::Instance());
+        m_traffic.Reset(m_bus);
         Refresh();
     });
     layout->addWidget(m_flashState);
@@ -171,6 +170,9 @@ sim::Faults ControlWindow::Settings() const {
     sim::Faults faults;
     faults.version = static_cast<std::uint16_t>(m_version->value());
     faults.modeByte = static_cast<std::uint8_t>(m_modeByte->value());
+    faults.releaseImage = m_release.image;
+    faults.releaseSize = std::size_t{tarvex::BLOCK_COUNT} * tarvex::BLOCK_SIZE;
+    faults.releaseVersion = m_release.version;
     faults.neverAnswer = m_neverAnswer->isChecked();
     faults.wrongChecksumBlock = m_wrongChecksumBlock->value();
     if (m_slowUsb->isChecked()) {
@@ -195,11 +197,11 @@ void ControlWindow::SettingsChanged() {
         report == 0
             ? QStringLiteral("in the next update")
             : QStringLiteral("report %1 of %2 of the next update").arg(report).arg(UPDATE_REPORTS));
-    if (m_device != 0) sim::SimBus::Instance().SetFaults(m_device, Settings());
+    if (m_device != 0) m_bus.SetFaults(m_device, Settings());
 }
 
 void ControlWindow::Plug() {
-    sim::SimBus& bus = sim::SimBus::Instance();
+    sim::SimBus& bus = m_bus;
     if (m_device == 0) {
         m_device = bus.PlugDevice(Settings());
     } else if (!bus.IsPlugged(m_device)) {
@@ -210,12 +212,12 @@ void ControlWindow::Plug() {
 }
 
 void ControlWindow::Unplug() {
-    if (IsPlugged()) sim::SimBus::Instance().Unplug(m_device);
+    if (IsPlugged()) m_bus.Unplug(m_device);
     ShowPlugState();
 }
 
 bool ControlWindow::IsPlugged() const {
-    return m_device != 0 && sim::SimBus::Instance().IsPlugged(m_device);
+    return m_device != 0 && m_bus.IsPlugged(m_device);
 }
 
 void ControlWindow::ShowPlugState() {
@@ -224,12 +226,19 @@ void ControlWindow::ShowPlugState() {
     m_plugState->setText(plugged ? QStringLiteral("plugged in") : QStringLiteral("unplugged"));
 }
 
+bool ControlWindow::UpdateRunning() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+}
+
 void ControlWindow::ArmForUpdate() {
+    // A click while an update runs does nothing in the updater, and must not move its refusal.
+    if (m_armed && UpdateRunning()) return;
     const unsigned report = FailReport();
     if (!IsPlugged() || report == 0) return;
     sim::Faults faults = Settings();
     faults.failWriteAt = report;
-    sim::SimBus::Instance().SetFaults(m_device, faults); // counts start afresh here
+    m_bus.SetFaults(m_device, faults); // counts start afresh here
     m_armed = true;
 }
 
@@ -257,8 +266,8 @@ bool ControlWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ControlWindow::Refresh() {
-    sim::SimBus& bus = sim::SimBus::Instance();
-    if (m_armed) {
+    sim::SimBus& bus = m_bus;
+    if (m_armed && !UpdateRunning()) {
         // The update that the refusal was armed for has ended: back to the plain settings.
         m_armed = false;
         bus.SetFaults(m_device, Settings());
@@ -268,12 +277,13 @@ void ControlWindow::Refresh() {
     if (m_device == 0) {
         m_flashState->setText(QStringLiteral("Flash: no device yet"));
     } else {
-        const auto flash =
-            bus.ReadFlash(m_device, sim::BootLoader::kFlashBase, m_blockCount * m_blockSize);
-        const unsigned holding = BlocksHoldingImage(flash, m_image, m_blockCount, m_blockSize);
+        const auto flash = bus.ReadFlash(m_device, sim::BootLoader::kFlashBase,
+                                         std::size_t{tarvex::BLOCK_COUNT} * tarvex::BLOCK_SIZE);
+        const unsigned holding =
+            BlocksHoldingImage(flash, m_release.image, tarvex::BLOCK_COUNT, tarvex::BLOCK_SIZE);
         m_flashState->setText(QStringLiteral("Flash: %1 of %2 blocks hold the release")
                                   .arg(holding)
-                                  .arg(m_blockCount));
+                                  .arg(tarvex::BLOCK_COUNT));
     }
 
     m_traffic.Poll(bus);

@@ -1,13 +1,17 @@
-// The updater over a simulated device: the program as it ships, its HID calls answered by the
-// simulated bus, with the simulator's control window beside the updater's window.
+// The updater over a simulated device: the program's own window, its HID port answered by a
+// simulated bus, with the simulator's control window beside it. The demo ends with the
+// updater's window.
 //
 //   tarvex-updater-demo               starts with the device plugged in
 //   tarvex-updater-demo --unplugged   starts with no device; plug it in from the control window
 #include "BesideUpdater.h"
 
 #include "simdemo/ControlWindow.h"
+#include "uiqt/MainWindow.h"
 
-#include "framework/App.h"
+#include "clock/Clock.h"
+#include "sim/SimBus.h"
+#include "sim/SimPort.h"
 #include "update/Payload.h"
 
 #include <QApplication>
@@ -20,8 +24,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--unplugged") == 0) plugIn = false;
 
-    simdemo::ControlWindow control(g_firmwareImage, BLOCK_COUNT, BLOCK_SIZE);
+    sim::SimBus bus;
+    sim::SimPort port(bus);
+    simdemo::ControlWindow control(bus, tarvex::BuiltInRelease());
     if (plugIn) control.Plug();
-    simdemo::ShowBesideUpdater(control);
-    return AfxWinMain(argc, argv);
+
+    uiqt::MainWindow updater(port, tarvex::SystemClock());
+    QObject::connect(&updater, &QDialog::finished, &application, &QCoreApplication::quit);
+    updater.show();
+    simdemo::ShowBesideUpdater(control, updater);
+    return application.exec();
 }

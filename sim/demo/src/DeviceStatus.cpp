@@ -12,10 +12,10 @@ namespace {
 constexpr std::size_t LOG_CLEAR_AT = 10000;
 
 bool IsKeepAlive(const sim::Transfer& transfer) {
-    const BYTE* header = transfer.bytes.data() + 1;
-    const DWORD word = DWORD{header[0]} | (DWORD{header[1]} << 8) | (DWORD{header[2]} << 16) |
-                       (DWORD{header[3]} << 24);
-    return word == CommandHeader(CMD_KEEP_ALIVE);
+    const std::uint8_t* header = transfer.bytes.data() + 1;
+    const std::uint32_t word = std::uint32_t{header[0]} | (std::uint32_t{header[1]} << 8) |
+                               (std::uint32_t{header[2]} << 16) | (std::uint32_t{header[3]} << 24);
+    return word == tarvex::CommandHeader(tarvex::CMD_KEEP_ALIVE);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 namespace simdemo {
 
+using tarvex::BLOCK_COUNT;
+using tarvex::PACKETS_PER_BLOCK;
+
 static_assert(REPORTS_PER_BLOCK == PACKETS_PER_BLOCK + 3, "erase, data, program, checksum");
 static_assert(UPDATE_REPORTS == 2 + REPORTS_PER_BLOCK * BLOCK_COUNT,
               "one version request at each end");

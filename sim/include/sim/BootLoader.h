@@ -8,7 +8,8 @@
 // A command report starts with the header A5 <code> 5A <~code>; a report outside a data phase
 // whose first four bytes are not such a header, or whose code is unknown, is ignored.
 //
-//   E1 version       answered: version high byte, low byte and mode byte in data bytes 4-6
+//   E1 version       answered: version high byte, low byte and mode byte in data bytes 4-6;
+//                    the version is the known release's once the flash holds it (Faults)
 //   E2 keep-alive    not answered
 //   E3 erase         data bytes 4-7: block address, LSB first; byte 8: block index (not used:
 //                    the address names the block). The block is erased to 0xFF, and the next
@@ -90,6 +91,8 @@ private:
     Report Program(const std::uint8_t* data);
     Report ReportChecksum(const std::uint8_t* data) const;
     static Report Answer(const std::uint8_t* header);
+    // The version the device reports: the known release's while the flash holds it.
+    std::uint16_t ReportedVersion() const;
     // Block number of a device address that starts a block inside the flash; -1 otherwise.
     static int BlockAt(std::uint32_t address);
 
@@ -99,6 +102,9 @@ private:
     int m_pendingBlock = -1;
     unsigned m_packets = 0;
     std::uint16_t m_version = 0;
+    const std::uint8_t* m_releaseImage = nullptr;
+    std::size_t m_releaseSize = 0;
+    std::uint16_t m_releaseVersion = 0;
     std::uint8_t m_modeByte = 0;
     int m_wrongChecksumBlock = -1;
     unsigned m_erases = 0;

@@ -18,6 +18,8 @@
 #include "sim/Faults.h"
 #include "sim/SimBus.h"
 
+#include "update/Payload.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -37,10 +39,9 @@ constexpr int REFRESH_MS = 250;
 
 class ControlWindow : public QWidget {
 public:
-    // image: the release that an update writes, blockCount blocks of blockSize bytes from the
-    // device's first block; the window tells how many of them the flash holds.
-    ControlWindow(const std::uint8_t* image, unsigned blockCount, std::size_t blockSize,
-                  QWidget* parent = nullptr);
+    // The device goes on `bus`, which outlives the window. release: what an update writes
+    // from the device's first block; the window tells how many of its blocks the flash holds.
+    ControlWindow(sim::SimBus& bus, const tarvex::Release& release, QWidget* parent = nullptr);
     ~ControlWindow() override;
 
     // Plugs the device in: the first time a new one, with an empty flash; later the same
@@ -63,13 +64,16 @@ public:
     // click reaches the program.
     void WatchUpdateButton(QWidget* button);
 
-    // Disarms, and brings the flash and traffic display up to date (the timer does so too).
+    // Disarms once no update runs, and brings the flash and traffic display up to date (the
+    // timer does so too).
     void Refresh();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether the updater's update runs: its wait cursor is up.
+    static bool UpdateRunning();
     QWidget* BuildDeviceGroup();
     QWidget* BuildFaultGroup();
     QWidget* BuildStatusGroup();
@@ -77,9 +81,8 @@ private:
     void SettingsChanged();
     void ShowPlugState();
 
-    const std::uint8_t* m_image;
-    unsigned m_blockCount;
-    std::size_t m_blockSize;
+    sim::SimBus& m_bus;
+    tarvex::Release m_release;
     sim::InterfaceId m_device = 0;
     bool m_armed = false;
     TrafficWatch m_traffic;

@@ -1,0 +1,110 @@
+#include "uiqt/TemplateDialog.h"
+
+#include "DialogUnits.h"
+#include "uiqt/ObjectNames.h"
+
+#include "res/Resource.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace uiqt {
+
+TemplateDialog::TemplateDialog(const res::DialogTemplate& dialogTemplate, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QString::fromLatin1(dialogTemplate.caption));
+    setFont(DialogFont(dialogTemplate.typeface, dialogTemplate.pointSize));
+    m_baseUnits = DialogBaseUnits(font());
+    const QRect client =
+        DialogUnitsToPixels(m_baseUnits, 0, 0, dialogTemplate.cx, dialogTemplate.cy);
+    setFixedSize(client.size()); // the frame is not sizable
+
+    const bool sysMenu = (dialogTemplate.style & res::style::SysMenu) != 0;
+    const bool minimizeBox = (dialogTemplate.style & res::style::MinimizeBox) != 0;
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (sysMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (minimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+    setWindowFlags(flags);
+
+    if (sysMenu) {
+        // The window commands this window has; what the program appends follows them.
+        if (minimizeBox)
+            m_menu.push_back({QStringLiteral("Mi&nimize"), [this] { showMinimized(); }});
+        m_menu.push_back({QStringLiteral("&Close"), [this] { End(IDCANCEL); }});
+    }
+    BuildControls(dialogTemplate);
+}
+
+QWidget* TemplateDialog::Control(int id) const {
+    for (const auto& [controlId, control] : m_controls) {
+        if (controlId == id && control) return control;
+    }
+    return nullptr;
+}
+
+void TemplateDialog::AppendSystemMenuItem(const QString& text, std::function<void()> command) {
+    m_menu.push_back({text, std::move(command)});
+}
+
+void TemplateDialog::ShowSystemMenu(const QPoint& globalPos) {
+    if (m_menu.empty()) return;
+    auto* popup = new QMenu(this);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setObjectName(QLatin1String(SYSTEM_MENU));
+    for (const MenuItem& item : m_menu) {
+        if (item.text.isEmpty()) {
+            popup->addSeparator();
+            continue;
+        }
+        // The command follows once the menu has gone, as a system menu's choice does.
+        QAction* action = popup->addAction(item.text);
+        connect(action, &QAction::triggered, this, [this, command = item.command] {
+            QMetaObject::invokeMethod(this, command, Qt::QueuedConnection);
+        });
+    }
+    popup->popup(globalPos);
+}
+
+void TemplateDialog::OnButton(int id) {
+    if (id == IDOK || id == IDCANCEL) End(id);
+}
+
+void TemplateDialog::End(int id) {
+    done(id == IDOK ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void TemplateDialog::closeEvent(QCloseEvent* event) {
+    // The window system's close (title bar button, Alt+F4): whether and when the window goes
+    // is End's to decide.
+    event->ignore();
+    End(IDCANCEL);
+}
+
+void TemplateDialog::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Space && mods == Qt::AltModifier) {
+        ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+        return;
+    }
+    if (mods == Qt::NoModifier) {
+        // Enter and Esc confirm and cancel, whatever buttons the dialog has. A focused push
+        // button takes Enter itself, as a click.
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            End(IDOK);
+            return;
+        }
+        if (event->key() == Qt::Key_Escape) {
+            End(IDCANCEL);
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TemplateDialog::contextMenuEvent(QContextMenuEvent* event) {
+    ShowSystemMenu(event->globalPos());
+}
+
+} // namespace uiqt
