@@ -4,11 +4,10 @@
 # program's exit code and whatever it printed, so a sanitizer build can be checked end to end:
 #   tools/run-under-x.sh build-test-tsan/ui/qt/tarvex-updater
 set -u
+. "$(dirname "$0")/xvfb-session.sh"
 tmp="$(mktemp -d)"
-Xvfb -displayfd 5 -screen 0 800x600x24 5>"$tmp/display" 2>/dev/null &
-xvfb=$!
-while [ ! -s "$tmp/display" ]; do sleep 0.1; done
-export DISPLAY=":$(cat "$tmp/display")"
+trap 'xvfb_session_stop; rm -rf "$tmp"' EXIT
+xvfb_session_start || exit 1
 QT_QPA_PLATFORM=xcb "$1" > "$tmp/out" 2>&1 &
 app=$!
 win="$(xdotool search --sync --name '^Brenlo Tarvex Updater for Quindle Boot$' | head -n 1)"
@@ -17,7 +16,5 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 xdotool mousemove $((X + 150)) $((Y + 150)) click 1 key Escape 2>/dev/null
 wait "$app"
 rc=$?
-kill "$xvfb"
 echo "exit code $rc"; grep -v XDG_RUNTIME "$tmp/out" | head -30
-rm -rf "$tmp"
 exit "$rc"

@@ -6,14 +6,12 @@ set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 demo="${1:-$root/build/sim/demo/tarvex-updater-demo}"
 tmp="$(mktemp -d)"
+. "$root/tools/xvfb-session.sh"
 
-# Wide enough for both windows side by side; Xvfb picks a free display itself.
-Xvfb -displayfd 5 -screen 0 1200x560x24 5>"$tmp/display" 2>/dev/null &
-xvfb=$!
 app=""
-trap '[ -n "$app" ] && kill "$app" 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
-while [ ! -s "$tmp/display" ]; do sleep 0.1; done
-export DISPLAY=":$(cat "$tmp/display")"
+trap '[ -n "$app" ] && kill "$app" 2>/dev/null; xvfb_session_stop; rm -rf "$tmp"' EXIT
+# Wide enough for both windows side by side.
+xvfb_session_start 1200x560x24
 QT_QPA_PLATFORM=xcb "$demo" &
 app=$!
 

@@ -4,14 +4,9 @@
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 updater="${1:-$root/build/ui/qt/tarvex-updater}"
-tmp="$(mktemp -d)"
-
-# Xvfb picks a free display itself and tells its number.
-Xvfb -displayfd 5 -screen 0 800x600x24 5>"$tmp/display" 2>/dev/null &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$tmp"' EXIT
-while [ ! -s "$tmp/display" ]; do sleep 0.1; done
-export DISPLAY=":$(cat "$tmp/display")"
+. "$root/tools/xvfb-session.sh"
+trap xvfb_session_stop EXIT
+xvfb_session_start
 QT_QPA_PLATFORM=xcb "$updater" &
 app=$!
 

@@ -3,6 +3,8 @@
 # Xvfb is not installed, or the Windows build has not been made.
 #   wine_session_start BUILD_DIR   then   "$WINE" program.exe args...
 #   windows_path UNIX_PATH         the same file as a path for Windows programs (drive Z:)
+# The sourcing script sets $here to this folder.
+. "$here/../../tools/xvfb-session.sh"
 
 wine_session_start() {
     local build_dir=$1
@@ -22,16 +24,8 @@ wine_session_start() {
     # No Mono or Gecko installer prompts when the prefix is made.
     export WINEDLLOVERRIDES="mscoree,mshtml="
 
-    local fd_file
-    fd_file=$(mktemp)
-    Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$fd_file" 2>/dev/null &
-    XVFB_PID=$!
     trap wine_session_stop EXIT
-    local tries=0
-    while [ ! -s "$fd_file" ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tries + 1)); done
-    export DISPLAY=":$(head -n1 "$fd_file")"
-    rm -f "$fd_file"
-    [ "$DISPLAY" != ":" ] || { echo "Xvfb did not start"; exit 1; }
+    xvfb_session_start 1024x768x24 || exit 1
 
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "creating the Wine prefix $WINEPREFIX"
@@ -50,7 +44,7 @@ wine_session_start() {
 
 wine_session_stop() {
     [ -z "${WINESERVER:-}" ] || "$WINESERVER" -k >/dev/null 2>&1 || true
-    [ -z "${XVFB_PID:-}" ] || kill "$XVFB_PID" 2>/dev/null || true
+    xvfb_session_stop
 }
 
 windows_path() {
