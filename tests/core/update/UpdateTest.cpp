@@ -2,7 +2,9 @@
 // each way it can fail, the version gate and the mode test, and an update with no device.
 #include "UpdateRig.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 using namespace testsupport;
 using namespace tarvex;
@@ -264,7 +266,13 @@ INSTANTIATE_TEST_SUITE_P(Versions, UpdateGateTest,
                                            GateCase{0x0123, false, false, 1},
                                            GateCase{0x0123, true, true, 1},
                                            GateCase{0x0124, false, false, 1},
-                                           GateCase{0x0124, true, true, 1}));
+                                           GateCase{0x0124, true, true, 1}),
+                         [](const auto& info) {
+                             char name[32];
+                             std::snprintf(name, sizeof name, "Version%04X%s", info.param.version,
+                                           info.param.overrideHeld ? "_Override" : "");
+                             return std::string(name);
+                         });
 
 struct ModeCase {
     std::uint8_t modeByte;
@@ -286,7 +294,12 @@ TEST_P(UpdateModeTest, UpdateTakesModeBytesFrom0x90) {
 INSTANTIATE_TEST_SUITE_P(ModeBytes, UpdateModeTest,
                          ::testing::Values(ModeCase{0x8F, false}, ModeCase{0x90, true},
                                            ModeCase{0xFF, true}, ModeCase{0x06, false},
-                                           ModeCase{0x96, true}));
+                                           ModeCase{0x96, true}),
+                         [](const auto& info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "Mode%02X", info.param.modeByte);
+                             return std::string(name);
+                         });
 
 TEST_F(UpdateTest, DeviceRecognisedByTheMonitorCanStillBeRefused) {
     StartWithDevice(DeviceFaults(0x0122, 0x06));
