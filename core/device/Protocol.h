@@ -46,11 +46,6 @@ constexpr std::uint32_t CommandHeader(std::uint8_t command) {
            (std::uint32_t{static_cast<std::uint8_t>(~command)} << 24);
 }
 
-// Whether the device answers the command with an input report (all but the keep-alive).
-constexpr bool CommandHasAnswer(std::uint8_t command) {
-    return command != CMD_KEEP_ALIVE;
-}
-
 // Device address of a block.
 constexpr std::uint32_t BlockAddress(std::uint32_t block) {
     return APP_FLASH_BASE + BLOCK_SIZE * block;

@@ -45,12 +45,6 @@ struct UpdateOutcome {
     unsigned block = 0; // blocks verified before the end: the failed block's index on failure
 };
 
-// Whether a failure is one of the gates' refusals, made before anything was written.
-constexpr bool IsRefusal(UpdateStep step) {
-    return step == UpdateStep::ModeGate || step == UpdateStep::EqualVersionGate ||
-           step == UpdateStep::HigherVersionGate;
-}
-
 struct UpdateObserver {
     // The bar: (0, PROGRESS_STEPS) once the mode test has passed, then one call per step.
     std::function<void(unsigned position, unsigned range)> progress;

@@ -46,7 +46,6 @@ TEST(Protocol, CommandHeaders) {
         EXPECT_EQ(Range(r, 1, 4), c.wire);
         // Bytes 5-64 are the command's to leave alone.
         EXPECT_EQ(Range(r, 5, 64), Bytes(60, 0xCC));
-        EXPECT_EQ(CommandHasAnswer(c.command), c.command != CMD_KEEP_ALIVE);
     }
 }
 
