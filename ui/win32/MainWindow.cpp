@@ -167,6 +167,9 @@ void MainWindow::RequestClose(INT_PTR result) {
         m_closeAfterUpdate = result;
         return;
     }
+    // Hidden first: the monitor may be inside a write that the system holds for seconds, and
+    // the close is to feel prompt all the same.
+    ShowWindow(m_window, SW_HIDE);
     m_monitor.Stop();
     EndDialog(m_window, result);
 }
