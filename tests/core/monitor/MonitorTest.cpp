@@ -4,6 +4,8 @@
 #include "testsupport/MonitorRig.h"
 #include "testsupport/Wire.h"
 
+#include "testsupport/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -132,12 +134,7 @@ INSTANTIATE_TEST_SUITE_P(ModeBytes, MonitorModeTest,
                                            ModeCase{0x96, Kind::Recognised},
                                            ModeCase{0x00, Kind::Unknown},
                                            ModeCase{0x07, Kind::Unknown},
-                                           ModeCase{0x60, Kind::Unknown}),
-                         [](const auto& info) {
-                             char name[16];
-                             std::snprintf(name, sizeof name, "Mode%02X", info.param.modeByte);
-                             return std::string(name);
-                         });
+                                           ModeCase{0x60, Kind::Unknown}), testsupport::ModeByteCaseName());
 
 TEST_F(MonitorTest, VersionsAsReported) {
     for (std::uint16_t version : {0x0123, 0x1A05, 0x0007, 0x0200}) {

@@ -2,6 +2,8 @@
 // each way it can fail, the version gate and the mode test, and an update with no device.
 #include "UpdateRig.h"
 
+#include "testsupport/CaseNames.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -294,12 +296,7 @@ TEST_P(UpdateModeTest, UpdateTakesModeBytesFrom0x90) {
 INSTANTIATE_TEST_SUITE_P(ModeBytes, UpdateModeTest,
                          ::testing::Values(ModeCase{0x8F, false}, ModeCase{0x90, true},
                                            ModeCase{0xFF, true}, ModeCase{0x06, false},
-                                           ModeCase{0x96, true}),
-                         [](const auto& info) {
-                             char name[16];
-                             std::snprintf(name, sizeof name, "Mode%02X", info.param.modeByte);
-                             return std::string(name);
-                         });
+                                           ModeCase{0x96, true}), testsupport::ModeByteCaseName());
 
 TEST_F(UpdateTest, DeviceRecognisedByTheMonitorCanStillBeRefused) {
     StartWithDevice(DeviceFaults(0x0122, 0x06));
