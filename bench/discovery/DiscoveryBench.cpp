@@ -36,7 +36,12 @@ void BM_WalkPastRefusals(benchmark::State& state) {
     Walks(state, refusing);
 }
 
-BENCHMARK(BM_WalkPastOtherDevices)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WalkPastOtherDevices)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WalkPastRefusals)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -42,7 +42,8 @@ public:
 
 private:
     static std::chrono::microseconds Scaled(std::chrono::milliseconds duration) {
-        return std::chrono::microseconds(static_cast<long long>(duration.count() * 1000 * kTimeScale));
+        return std::chrono::microseconds(
+            static_cast<long long>(duration.count() * 1000 * kTimeScale));
     }
 };
 
@@ -195,8 +196,7 @@ int main(int argc, char** argv) {
     Print("after the update:", after);
     std::printf("    resident memory grew by %ld KiB over the cycles, %ld KiB with the update\n",
                 cycled.rssKiB - before.rssKiB, after.rssKiB - before.rssKiB);
-    if (cycled.busHandles != 0 || after.busHandles != 0 ||
-        after.descriptors > before.descriptors) {
+    if (cycled.busHandles != 0 || after.busHandles != 0 || after.descriptors > before.descriptors) {
         std::fprintf(stderr, "handles left open\n");
         return 1;
     }

@@ -12,8 +12,7 @@ Identity IdentifyDevice(BootLoaderLink& link) {
     }
     const bool recognised = identity.versionRead && IsRecognisedMode(identity.modeByte);
 
-    if (!link.SendAddressedCommand(CMD_READ_CHECKSUM, APP_FLASH_BASE, BLOCK_COUNT))
-        return identity;
+    if (!link.SendAddressedCommand(CMD_READ_CHECKSUM, APP_FLASH_BASE, BLOCK_COUNT)) return identity;
     link.ReadAnswer(); // read and dropped: whatever it holds, the outcome is the same
 
     identity.recognised = recognised;

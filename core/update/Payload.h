@@ -17,7 +17,7 @@ extern const std::uint32_t EXPECTED_CHECKSUMS[BLOCK_COUNT];
 
 // A release as the update takes it.
 struct Release {
-    const std::uint8_t* image;     // BLOCK_COUNT * BLOCK_SIZE bytes
+    const std::uint8_t* image;      // BLOCK_COUNT * BLOCK_SIZE bytes
     const std::uint32_t* checksums; // BLOCK_COUNT entries
     std::uint16_t version;
 };

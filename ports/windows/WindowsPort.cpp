@@ -174,8 +174,7 @@ private:
     // cancelled, and the wait for its end keeps the buffer and the OVERLAPPED record alive until
     // the system has let go of them. A transfer that completed just before the cancellation
     // counts as done.
-    template <typename StartTransfer>
-    Result RunBounded(StartTransfer start, DWORD boundMs) {
+    template <typename StartTransfer> Result RunBounded(StartTransfer start, DWORD boundMs) {
         TransferEvent event;
         if (!event.IsValid()) return Result::Failed;
         OVERLAPPED overlapped{};
@@ -222,10 +221,9 @@ public:
     }
 
     Opened Open(const std::string& path) override {
-        const HANDLE handle =
-            CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_OVERLAPPED, nullptr);
+        const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return {nullptr, FromError(GetLastError())};
         return {std::make_unique<WindowsInterface>(handle), Result::Ok};
     }

@@ -11,8 +11,8 @@ constexpr const char* PRODUCT_TITLE = "Brenlo Tarvex Updater for Quindle Boot";
 
 constexpr std::uint32_t LABEL = style::Child | style::Visible | style::Group | style::SsLeft;
 constexpr std::uint32_t GROUP_BOX = style::Child | style::Visible | style::BsGroupBox;
-constexpr std::uint32_t FIELD =
-    style::Child | style::Visible | style::Border | style::TabStop | style::EsReadOnly | style::EsAutoHScroll;
+constexpr std::uint32_t FIELD = style::Child | style::Visible | style::Border | style::TabStop |
+                                style::EsReadOnly | style::EsAutoHScroll;
 
 const DialogItem ABOUT_ITEMS[] = {
     {"STATIC", IDC_STATIC,
@@ -21,7 +21,8 @@ const DialogItem ABOUT_ITEMS[] = {
      0, 37, 16, 159, 26, LABEL},
     {"BUTTON", IDOK, "OK", 0, 141, 37, 50, 14,
      style::Child | style::Visible | style::Group | style::TabStop | style::BsDefPushButton},
-    {"STATIC", IDC_STATIC, "", IDI_MAIN, 11, 17, 20, 20, style::Child | style::Visible | style::SsIcon},
+    {"STATIC", IDC_STATIC, "", IDI_MAIN, 11, 17, 20, 20,
+     style::Child | style::Visible | style::SsIcon},
 };
 
 const DialogItem MAIN_ITEMS[] = {
@@ -41,10 +42,12 @@ const DialogItem MAIN_ITEMS[] = {
 };
 
 const DialogTemplate TEMPLATES[] = {
-    {IDD_ABOUT, 0, 0, 204, 61, style::DsSetFont | style::DsModalFrame | style::Popup | style::Caption | style::SysMenu, 0,
+    {IDD_ABOUT, 0, 0, 204, 61,
+     style::DsSetFont | style::DsModalFrame | style::Popup | style::Caption | style::SysMenu, 0,
      "About", 8, "MS Sans Serif", ANSI_CHARSET_ID, ABOUT_ITEMS, std::size(ABOUT_ITEMS)},
     {IDD_MAIN, 0, 0, 215, 184,
-     style::DsSetFont | style::DsModalFrame | style::Popup | style::Visible | style::Caption | style::SysMenu | style::MinimizeBox,
+     style::DsSetFont | style::DsModalFrame | style::Popup | style::Visible | style::Caption |
+         style::SysMenu | style::MinimizeBox,
      style::ExAppWindow, PRODUCT_TITLE, 8, "MS Sans Serif", DEFAULT_CHARSET_ID, MAIN_ITEMS,
      std::size(MAIN_ITEMS)},
 };

@@ -55,7 +55,7 @@ TEST(FaultCounter, UnplugAfterTransfersCountsWritesAndReads) {
     faults.unplugAfterTransfers = 3;
     sim::FaultCounter counter;
     EXPECT_EQ(counter.OnWrite(faults), Outcome::Deliver); // 1
-    EXPECT_FALSE(counter.OnRead(faults));                  // 2
+    EXPECT_FALSE(counter.OnRead(faults));                 // 2
     EXPECT_FALSE(counter.UnplugsAfterRead(faults));
     EXPECT_EQ(counter.OnWrite(faults), Outcome::DeliverThenUnplug); // 3
 

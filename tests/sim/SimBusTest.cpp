@@ -90,10 +90,8 @@ TEST_F(SimBusTest, OpenResultsAndTheCountsOfOpensAndCloses) {
         hid::Result result;
     };
     const Case cases[] = {
-        {bus.PathOf(other), hid::Result::Ok},
-        {bus.PathOf(busy), hid::Result::Busy},
-        {bus.PathOf(denied), hid::Result::NoAccess},
-        {bus.PathOf(gone), hid::Result::Gone},
+        {bus.PathOf(other), hid::Result::Ok},        {bus.PathOf(busy), hid::Result::Busy},
+        {bus.PathOf(denied), hid::Result::NoAccess}, {bus.PathOf(gone), hid::Result::Gone},
         {"sim:hid/none", hid::Result::Gone},
     };
     std::vector<std::unique_ptr<hid::Interface>> open;

@@ -30,8 +30,8 @@ INT_PTR RunAboutBox(HINSTANCE instance, HWND owner) {
     const res::DialogTemplate* layout = res::FindDialogTemplate(IDD_ABOUT);
     if (layout == nullptr) return -1;
     const std::vector<std::uint8_t> bytes = BuildDialogTemplate(*layout);
-    return DialogBoxIndirectParamA(instance, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()),
-                                   owner, &AboutProc, 0);
+    return DialogBoxIndirectParamA(instance, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), owner,
+                                   &AboutProc, 0);
 }
 
 } // namespace ui_win32

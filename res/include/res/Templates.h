@@ -42,11 +42,12 @@ constexpr std::uint8_t ANSI_CHARSET_ID = 0;
 constexpr std::uint8_t DEFAULT_CHARSET_ID = 1;
 
 struct DialogItem {
-    const char* className;     // "BUTTON", "STATIC", "EDIT" or "msctls_progress32"
+    const char* className; // "BUTTON", "STATIC", "EDIT" or "msctls_progress32"
     int id;
-    const char* text;          // empty for none
-    std::uint16_t textOrdinal; // a resource ordinal in place of text (the icon of an SS_ICON), else 0
-    short x, y, cx, cy;        // dialog units
+    const char* text; // empty for none
+    std::uint16_t
+        textOrdinal;    // a resource ordinal in place of text (the icon of an SS_ICON), else 0
+    short x, y, cx, cy; // dialog units
     std::uint32_t style;
 };
 

@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(ModeBytes, IdentifyModeTest,
                          ::testing::Values(ModeCase{0x06, true}, ModeCase{0x16, true},
                                            ModeCase{0xF6, true}, ModeCase{0x96, true},
                                            ModeCase{0x00, false}, ModeCase{0x07, false},
-                                           ModeCase{0x60, false}), testsupport::ModeByteCaseName());
+                                           ModeCase{0x60, false}),
+                         testsupport::ModeByteCaseName());
 
 TEST_F(IdentifyTest, VersionRequestThenWholeImageChecksumRequest) {
     const Identity identity = Identify(DeviceFaults(0x0123, 0x96));

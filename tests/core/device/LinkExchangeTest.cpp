@@ -74,7 +74,8 @@ TEST_F(LinkExchange, OneBlockWithItsCarriedOverBytes) {
     }
     EXPECT_EQ(Span(writes[17], 1, 4), (Bytes{0xA5, 0xE4, 0x5A, 0x1B}));
     EXPECT_EQ(Span(writes[17], 5, 64), Bytes(block.end() - 60, block.end()));
-    EXPECT_EQ(Span(writes[18], 1, 9), (Bytes{0xA5, 0xE5, 0x5A, 0x1A, 0x00, 0xA8, 0x00, 0x08, 0x01}));
+    EXPECT_EQ(Span(writes[18], 1, 9),
+              (Bytes{0xA5, 0xE5, 0x5A, 0x1A, 0x00, 0xA8, 0x00, 0x08, 0x01}));
     EXPECT_EQ(Span(writes[18], 10, 64), Bytes(block.begin() + 969, block.end()));
 }
 

@@ -127,14 +127,13 @@ TEST_P(MonitorModeTest, KindOfTheEventFollowsTheModeByte) {
     EXPECT_EQ(Only(bus.Traffic(), IsVersionRequest).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(ModeBytes, MonitorModeTest,
-                         ::testing::Values(ModeCase{0x06, Kind::Recognised},
-                                           ModeCase{0x16, Kind::Recognised},
-                                           ModeCase{0xF6, Kind::Recognised},
-                                           ModeCase{0x96, Kind::Recognised},
-                                           ModeCase{0x00, Kind::Unknown},
-                                           ModeCase{0x07, Kind::Unknown},
-                                           ModeCase{0x60, Kind::Unknown}), testsupport::ModeByteCaseName());
+INSTANTIATE_TEST_SUITE_P(
+    ModeBytes, MonitorModeTest,
+    ::testing::Values(ModeCase{0x06, Kind::Recognised}, ModeCase{0x16, Kind::Recognised},
+                      ModeCase{0xF6, Kind::Recognised}, ModeCase{0x96, Kind::Recognised},
+                      ModeCase{0x00, Kind::Unknown}, ModeCase{0x07, Kind::Unknown},
+                      ModeCase{0x60, Kind::Unknown}),
+    testsupport::ModeByteCaseName());
 
 TEST_F(MonitorTest, VersionsAsReported) {
     for (std::uint16_t version : {0x0123, 0x1A05, 0x0007, 0x0200}) {

@@ -74,8 +74,8 @@ protected:
             ++seen.overrideAsks;
             return overrideHeld;
         };
-        tarvex::UpdateRun run = tarvex::RunUpdateAction(
-            rig.monitor, rig.link, rig.clock, tarvex::BuiltInRelease(), asked, observer);
+        tarvex::UpdateRun run = tarvex::RunUpdateAction(rig.monitor, rig.link, rig.clock,
+                                                        tarvex::BuiltInRelease(), asked, observer);
         seen.outcome = run.outcome;
         paused = std::move(run.pause);
         return seen;

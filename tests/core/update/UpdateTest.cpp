@@ -59,10 +59,9 @@ TEST_F(UpdateTest, CompleteUpdateOnTheWire) {
         const std::uint8_t* data = FIRMWARE_IMAGE + block * BLOCK_SIZE;
         const auto& erase = traffic[at];
         ASSERT_TRUE(expectWrite(CMD_ROM_ERASE) && expectRead());
-        EXPECT_EQ(Span(erase, 0, 9),
-                  (Bytes{0x00, 0xA5, 0xE3, 0x5A, 0x1C, 0x00,
-                         static_cast<std::uint8_t>(0x20 + 4 * block), 0x00, 0x08,
-                         static_cast<std::uint8_t>(block)}));
+        EXPECT_EQ(Span(erase, 0, 9), (Bytes{0x00, 0xA5, 0xE3, 0x5A, 0x1C, 0x00,
+                                            static_cast<std::uint8_t>(0x20 + 4 * block), 0x00, 0x08,
+                                            static_cast<std::uint8_t>(block)}));
         // The erase carries over the previous block's bytes 969-1023 (a checksum request's).
         if (block > 0) {
             EXPECT_EQ(0, std::memcmp(&erase.bytes[10], data - BLOCK_SIZE + 969, 55));
@@ -146,8 +145,8 @@ const Failure kFailures[] = {
      "Device version is equal to File version\nCan't be Updated!", UpdateStep::EqualVersionGate, 1,
      0, 0},
     {"VersionHigher", With([](sim::Faults& f) { f.version = 0x0124; }),
-     "Device version is higher than File version\nCan't be Updated!",
-     UpdateStep::HigherVersionGate, 1, 0, 0},
+     "Device version is higher than File version\nCan't be Updated!", UpdateStep::HigherVersionGate,
+     1, 0, 0},
     {"EraseWrite", With([](sim::Faults& f) { f.failWriteAt = kEraseWrite; }),
      "Device Rom Erase error!", UpdateStep::Erase, kEraseWrite - 1, kBlock, kBlock},
     {"EraseRead", With([](sim::Faults& f) { f.failReadAt = kEraseRead; }),
@@ -160,8 +159,8 @@ const Failure kFailures[] = {
      "Device Rom Write error!", UpdateStep::Program, kEraseWrite + 17, kBlock, kBlock},
     {"ChecksumWrite", With([](sim::Faults& f) { f.failWriteAt = kEraseWrite + 18; }),
      "Device Checksum Read error!", UpdateStep::ChecksumRequest, kEraseWrite + 17, kBlock, kBlock},
-    {"ChecksumRead", With([](sim::Faults& f) { f.failReadAt = kEraseRead + 2; }),
-     "Checksum error!", UpdateStep::Checksum, kEraseWrite + 18, kBlock, kBlock},
+    {"ChecksumRead", With([](sim::Faults& f) { f.failReadAt = kEraseRead + 2; }), "Checksum error!",
+     UpdateStep::Checksum, kEraseWrite + 18, kBlock, kBlock},
     {"ChecksumMismatchFirstBlock", With([](sim::Faults& f) { f.wrongChecksumBlock = 0; }),
      "Checksum error!", UpdateStep::Checksum, 20, 0, 0},
     {"ChecksumMismatchLastBlock", With([](sim::Faults& f) { f.wrongChecksumBlock = 34; }),
@@ -237,7 +236,8 @@ TEST_F(UpdateTest, FailedUpdateStartsAgainFromTheBeginning) {
     const auto traffic = bus.Traffic();
     ASSERT_GE(traffic.size(), 3u);
     EXPECT_TRUE(IsVersionRequest(traffic[0]));
-    EXPECT_EQ(Span(traffic[2], 1, 9), (Bytes{0xA5, 0xE3, 0x5A, 0x1C, 0x00, 0x20, 0x00, 0x08, 0x00}));
+    EXPECT_EQ(Span(traffic[2], 1, 9),
+              (Bytes{0xA5, 0xE3, 0x5A, 0x1C, 0x00, 0x20, 0x00, 0x08, 0x00}));
     EXPECT_EQ(Flash(), Image());
 }
 
@@ -262,19 +262,17 @@ TEST_P(UpdateGateTest, OverrideLetsAnEqualOrNewerDeviceThrough) {
     EXPECT_EQ(seen.overrideAsks, c.asks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, UpdateGateTest,
-                         ::testing::Values(GateCase{0x0122, false, true, 0},
-                                           GateCase{0x0122, true, true, 0},
-                                           GateCase{0x0123, false, false, 1},
-                                           GateCase{0x0123, true, true, 1},
-                                           GateCase{0x0124, false, false, 1},
-                                           GateCase{0x0124, true, true, 1}),
-                         [](const auto& info) {
-                             char name[32];
-                             std::snprintf(name, sizeof name, "Version%04X%s", info.param.version,
-                                           info.param.overrideHeld ? "_Override" : "");
-                             return std::string(name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Versions, UpdateGateTest,
+    ::testing::Values(GateCase{0x0122, false, true, 0}, GateCase{0x0122, true, true, 0},
+                      GateCase{0x0123, false, false, 1}, GateCase{0x0123, true, true, 1},
+                      GateCase{0x0124, false, false, 1}, GateCase{0x0124, true, true, 1}),
+    [](const auto& info) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Version%04X%s", info.param.version,
+                      info.param.overrideHeld ? "_Override" : "");
+        return std::string(name);
+    });
 
 struct ModeCase {
     std::uint8_t modeByte;
@@ -296,7 +294,8 @@ TEST_P(UpdateModeTest, UpdateTakesModeBytesFrom0x90) {
 INSTANTIATE_TEST_SUITE_P(ModeBytes, UpdateModeTest,
                          ::testing::Values(ModeCase{0x8F, false}, ModeCase{0x90, true},
                                            ModeCase{0xFF, true}, ModeCase{0x06, false},
-                                           ModeCase{0x96, true}), testsupport::ModeByteCaseName());
+                                           ModeCase{0x96, true}),
+                         testsupport::ModeByteCaseName());
 
 TEST_F(UpdateTest, DeviceRecognisedByTheMonitorCanStillBeRefused) {
     StartWithDevice(DeviceFaults(0x0122, 0x06));

@@ -4,6 +4,7 @@
 #include "Checks.h"
 
 #include <windows.h>
+
 #include "res/Resource.h"
 
 #include <winver.h>

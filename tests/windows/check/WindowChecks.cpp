@@ -204,7 +204,7 @@ void CheckUpdate() {
             CHECK_EQ_NUM(SendDlgItemMessageA(main, IDC_PROGRESS, PBM_GETRANGE, FALSE, 0),
                          tarvex::PROGRESS_STEPS);
             CHECK_EQ_TEXT(ItemText(main, IDC_DEVICE_VERSION), "V1.00");
-            ClickUpdate(main);                     // starts nothing
+            ClickUpdate(main);                           // starts nothing
             SendMessageA(main, WM_COMMAND, IDCANCEL, 0); // waits for the update's end
             // Formed before the update began: dropped.
             ui_win32::PostMonitorEvent(main, {Kind::Lost, 0, 0});
@@ -225,8 +225,8 @@ void CheckUpdate() {
         if (t.direction == sim::Direction::Write && t.ok && t.bytes[2] == tarvex::CMD_ROM_ERASE)
             ++erases;
     CHECK_EQ_NUM(erases, tarvex::BLOCK_COUNT);
-    const std::vector<std::uint8_t> flash = rig.bus.ReadFlash(
-        device, tarvex::APP_FLASH_BASE, tarvex::BLOCK_COUNT * tarvex::BLOCK_SIZE);
+    const std::vector<std::uint8_t> flash =
+        rig.bus.ReadFlash(device, tarvex::APP_FLASH_BASE, tarvex::BLOCK_COUNT * tarvex::BLOCK_SIZE);
     CHECK(flash.size() == sizeof tarvex::FIRMWARE_IMAGE &&
           std::memcmp(flash.data(), tarvex::FIRMWARE_IMAGE, flash.size()) == 0);
 }
