@@ -45,18 +45,26 @@ int main(int argc, char** argv) {
     faults.releaseImage = release.image;
     faults.releaseSize = std::size_t{tarvex::BLOCK_COUNT} * tarvex::BLOCK_SIZE;
     faults.releaseVersion = release.version;
-    for (unsigned i = 0; i < parsed.setup.devices; ++i) {
+    const unsigned only = parsed.setup.onlyDevice;
+    for (unsigned i = 1; i <= parsed.setup.devices; ++i) {
+        sim::Faults own = faults;
+        if (only != 0 && only != i) {
+            own.unplugAfterTransfers = 0;
+            own.neverAnswer = false;
+            own.wrongChecksumBlock = -1;
+        }
         sim::Faults wellBehaved;
-        wellBehaved.modeByte = faults.modeByte | 0x90;
-        wellBehaved.version = faults.version;
-        const sim::InterfaceId id = bus.PlugDevice(parsed.setup.flashed ? wellBehaved : faults);
+        wellBehaved.modeByte = own.modeByte | 0x90;
+        wellBehaved.version = own.version;
+        const sim::InterfaceId id = bus.PlugDevice(parsed.setup.flashed ? wellBehaved : own);
         if (parsed.setup.flashed) {
             if (!Flash(bus, id, port)) {
                 std::cerr << name << ": the simulated device could not be flashed" << std::endl;
                 return cli::EXIT_FAILED;
             }
-            bus.SetFaults(id, faults); // fault counts start afresh here
+            bus.SetFaults(id, own); // fault counts start afresh here
         }
+        if (parsed.setup.noAccess) bus.SetOpenResult(id, hid::Result::NoAccess);
     }
     bus.ClearTraffic();
 
@@ -67,5 +75,11 @@ int main(int argc, char** argv) {
     const int code = cli::Run(parsed.rest, env);
     for (const std::string& arg : parsed.rest)
         if (arg == "--help" || arg == "-h") std::cout << '\n' << clidemo::DEMO_USAGE;
+    if (parsed.setup.showTraffic) {
+        unsigned taken = 0;
+        for (const sim::Transfer& transfer : bus.Traffic())
+            taken += transfer.direction == sim::Direction::Write && transfer.ok;
+        std::cerr << "traffic: " << taken << " reports taken" << std::endl;
+    }
     return code;
 }

@@ -20,7 +20,7 @@ bool Number(const std::string& text, unsigned long max, unsigned long* value) {
 
 const char DEMO_USAGE[] =
     "Demo options, before the command, each applied to every simulated device:\n"
-    "  --devices N                how many devices are attached (default 1)\n"
+    "  --devices N                how many devices are attached (default 1; 0 for none)\n"
     "  --device-version 0xMMmm    the version the device reports (default 0x0122)\n"
     "  --mode-byte 0xNN           the mode byte (default 0x96)\n"
     "  --unplug-after N           the device goes away after its N-th transfer\n"
@@ -28,6 +28,9 @@ const char DEMO_USAGE[] =
     "  --wrong-checksum-block K   the device reports a wrong checksum for block K\n"
     "  --full-speed               full-speed USB timing\n"
     "  --flashed                  the device's flash already holds the release\n"
+    "  --only-device N            the faults above apply to the N-th device only\n"
+    "  --no-access                the devices are present but may not be opened\n"
+    "  --show-traffic             at the end, the number of reports the devices took\n"
     "  --time-scale X             the device's waits and read bounds take X times as long\n";
 
 DemoParsed ParseDemoOptions(const std::vector<std::string>& args) {
@@ -40,7 +43,8 @@ DemoParsed ParseDemoOptions(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--devices" || arg == "--device-version" ||
                                 arg == "--mode-byte" || arg == "--unplug-after" ||
-                                arg == "--wrong-checksum-block" || arg == "--time-scale";
+                                arg == "--wrong-checksum-block" || arg == "--time-scale" ||
+                                arg == "--only-device";
         if (takesValue && i + 1 >= args.size()) {
             parsed.error = arg + " needs a value";
             return parsed;
@@ -51,7 +55,7 @@ DemoParsed ParseDemoOptions(const std::vector<std::string>& args) {
             return parsed;
         };
         if (arg == "--devices") {
-            if (!Number(args[i + 1], 16, &n) || n == 0) return bad("a count from 1 to 16");
+            if (!Number(args[i + 1], 16, &n)) return bad("a count from 0 to 16");
             s.devices = static_cast<unsigned>(n);
         } else if (arg == "--device-version") {
             if (!Number(args[i + 1], 0xFFFF, &n)) return bad("a version such as 0x0122");
@@ -65,6 +69,9 @@ DemoParsed ParseDemoOptions(const std::vector<std::string>& args) {
         } else if (arg == "--wrong-checksum-block") {
             if (!Number(args[i + 1], 34, &n)) return bad("a block from 0 to 34");
             s.faults.wrongChecksumBlock = static_cast<int>(n);
+        } else if (arg == "--only-device") {
+            if (!Number(args[i + 1], 16, &n) || n == 0) return bad("a device from 1");
+            s.onlyDevice = static_cast<unsigned>(n);
         } else if (arg == "--time-scale") {
             char* end = nullptr;
             s.timeScale = std::strtod(args[i + 1].c_str(), &end);
@@ -78,6 +85,12 @@ DemoParsed ParseDemoOptions(const std::vector<std::string>& args) {
             continue;
         } else if (arg == "--flashed") {
             s.flashed = true;
+            continue;
+        } else if (arg == "--no-access") {
+            s.noAccess = true;
+            continue;
+        } else if (arg == "--show-traffic") {
+            s.showTraffic = true;
             continue;
         } else {
             break; // the program's own options and command from here

@@ -14,6 +14,12 @@ struct DemoSetup {
     sim::Faults faults;
     // The devices' flash already holds the release (it then reports the release's version).
     bool flashed = false;
+    // The faults (unplug, silence, wrong checksum) apply to this device only (from 1); 0: all.
+    unsigned onlyDevice = 0;
+    // The devices are present but this user may not open them.
+    bool noAccess = false;
+    // Once the command has ended, the number of reports the devices took, on standard error.
+    bool showTraffic = false;
     // Real time per unit of the device's time (SimBus::SetTimeScale); tests shorten waits.
     double timeScale = 1.0;
 };

@@ -80,11 +80,13 @@ std::string OneLine(std::string text) {
 
 } // namespace
 
-DeviceResult DeviceRun::RunOnOne(const Job& job) {
+DeviceResult DeviceRun::RunOnOne(const std::vector<hid::InterfaceInfo>& interfaces, const Job& job) {
     BootLoaderLink link(m_env.port);
     const WalkResult walk = m_options.device ? link.OpenPath(*m_options.device) : link.FindDevice();
-    if (walk != WalkResult::Found)
-        return NotOpened(link, m_options.device.value_or("the device"), walk);
+    if (walk != WalkResult::Found) {
+        const std::string name = interfaces.size() == 1 ? interfaces.front().path : "the device";
+        return NotOpened(link, m_options.device.value_or(name), walk);
+    }
     return job(link, 0);
 }
 
@@ -164,8 +166,8 @@ int DeviceRun::List(const std::vector<hid::InterfaceInfo>& interfaces) {
     return anyOpened ? EXIT_DONE : EXIT_NO_DEVICE;
 }
 
-int DeviceRun::Info(const std::vector<hid::InterfaceInfo>&) {
-    DeviceResult result = RunOnOne([](BootLoaderLink& link, std::size_t) {
+int DeviceRun::Info(const std::vector<hid::InterfaceInfo>& interfaces) {
+    DeviceResult result = RunOnOne(interfaces, [](BootLoaderLink& link, std::size_t) {
         DeviceResult r;
         r.path = link.Path();
         const tarvex::Identity identity = tarvex::IdentifyDevice(link);
@@ -245,7 +247,7 @@ int DeviceRun::Update(const std::vector<hid::InterfaceInfo>& interfaces) {
             return UpdateOne(link, index, true);
         });
     } else {
-        results.push_back(RunOnOne([this](BootLoaderLink& link, std::size_t index) {
+        results.push_back(RunOnOne(interfaces, [this](BootLoaderLink& link, std::size_t index) {
             return UpdateOne(link, index, false);
         }));
     }
@@ -288,7 +290,8 @@ int DeviceRun::Verify(const std::vector<hid::InterfaceInfo>& interfaces) {
     if (m_options.all) {
         results = RunOnAll(interfaces, [this](BootLoaderLink& link, std::size_t) { return VerifyOne(link); });
     } else {
-        results.push_back(RunOnOne([this](BootLoaderLink& link, std::size_t) { return VerifyOne(link); }));
+        results.push_back(
+            RunOnOne(interfaces, [this](BootLoaderLink& link, std::size_t) { return VerifyOne(link); }));
     }
     return Report(results, "verify");
 }

@@ -39,7 +39,7 @@ private:
     using Job = std::function<DeviceResult(tarvex::BootLoaderLink& link, std::size_t index)>;
 
     // Opens the device the options name (or the first that opens) and runs the job on it.
-    DeviceResult RunOnOne(const Job& job);
+    DeviceResult RunOnOne(const std::vector<hid::InterfaceInfo>& interfaces, const Job& job);
     // Opens every interface, each on a thread of its own, and runs the job on each.
     std::vector<DeviceResult> RunOnAll(const std::vector<hid::InterfaceInfo>& interfaces,
                                        const Job& job);
