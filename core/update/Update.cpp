@@ -128,10 +128,8 @@ UpdateOutcome UpdateFirmware(BootLoaderLink& link, const Release& release,
 
 std::string StoppedText(unsigned blocksWritten) {
     if (blocksWritten == 0) return "Update stopped before the first block was erased.";
-    return "Update stopped after block " + std::to_string(blocksWritten - 1) + " of " +
-           std::to_string(BLOCK_COUNT) + " blocks (0-" + std::to_string(BLOCK_COUNT - 1) +
-           ").\nBlocks " + std::to_string(blocksWritten) + "-" + std::to_string(BLOCK_COUNT - 1) +
-           " still hold the old firmware.";
+    return "Update stopped after block " + std::to_string(blocksWritten) + "/" +
+           std::to_string(BLOCK_COUNT) + ".\nThe firmware is incomplete: update the device again.";
 }
 
 std::string SuccessText(std::uint32_t checksumSum, std::uint16_t releaseVersion) {

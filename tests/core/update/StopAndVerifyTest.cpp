@@ -73,12 +73,9 @@ TEST_F(StopTest, AStopAskedDuringABlockTakesEffectOnceThatBlockIsVerified) {
         const char* text;
     };
     const Case cases[] = {
-        {1, "Update stopped after block 0 of 35 blocks (0-34).\nBlocks 1-34 still hold the old "
-            "firmware."},
-        {7, "Update stopped after block 6 of 35 blocks (0-34).\nBlocks 7-34 still hold the old "
-            "firmware."},
-        {34, "Update stopped after block 33 of 35 blocks (0-34).\nBlocks 34-34 still hold the "
-             "old firmware."},
+        {1, "Update stopped after block 1/35.\nThe firmware is incomplete: update the device again."},
+        {7, "Update stopped after block 7/35.\nThe firmware is incomplete: update the device again."},
+        {34, "Update stopped after block 34/35.\nThe firmware is incomplete: update the device again."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.askedAfterProgress);

@@ -213,10 +213,11 @@ DeviceResult DeviceRun::UpdateOne(BootLoaderLink& link, std::size_t index, bool 
     // Asked right before the first erase and after each verified block.
     bool writing = false;
     observer.stopRequested = [this, index, &writing] {
+        m_env.stop.writing = true;
+        if (m_env.stop.requested) return true;
         if (!writing) m_console.Writing(index);
         writing = true;
-        m_env.stop.writing = true;
-        return m_env.stop.requested.load();
+        return false;
     };
     const bool force = m_options.force;
     const tarvex::UpdateOutcome outcome =
