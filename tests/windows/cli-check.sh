@@ -11,14 +11,17 @@ exe="$build/tarvex-updater-cli.exe"
 [ -f "$exe" ] || { echo "$exe is missing from the Windows build"; exit 1; }
 fail() { echo "FAILED: $*"; exit 1; }
 
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"; wine_session_stop' EXIT
 set +e
-help=$(timeout 120 "$WINE" "$exe" --help 2>&1 | tr -d '\r')
-help_code=${PIPESTATUS[0]}
-list_out=$(timeout 120 "$WINE" "$exe" list 2>/tmp/cli-check-err.$$ | tr -d '\r')
-list_code=${PIPESTATUS[0]}
-list_err=$(tr -d '\r' </tmp/cli-check-err.$$)
-rm -f /tmp/cli-check-err.$$
+timeout 120 "$WINE" "$exe" --help >"$tmp/help" 2>&1
+help_code=$?
+timeout 120 "$WINE" "$exe" list >"$tmp/out" 2>"$tmp/err"
+list_code=$?
 set -e
+help=$(tr -d '\r' <"$tmp/help")
+list_out=$(tr -d '\r' <"$tmp/out")
+list_err=$(tr -d '\r' <"$tmp/err")
 
 echo "--help: exit $help_code"
 [ "$help_code" = 0 ] || fail "--help ended with $help_code"
