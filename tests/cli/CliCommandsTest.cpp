@@ -160,8 +160,10 @@ TEST(AllDevices, FourInParallelOneFailingEndsWithTheWorstCode) {
 TEST(Json, OneObjectPerDeviceWithItsFields) {
     const ProcessResult result = RunDemo({"--devices", "4", "--only-device", "2", "--mode-byte",
                                           "0x95", "--json", "update", "--all", "--force"});
-    // --mode-byte applies to every device: all four are unrecognised and left alone.
-    EXPECT_EQ(result.code, 0);
+    // --mode-byte applies to every device: all four are unrecognised and left alone, and
+    // with no recognised device the code is that of no device.
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(Lines(result.err).back(), "No recognised device found.");
     const std::vector<std::string> lines = Lines(result.out);
     ASSERT_EQ(lines.size(), 4u) << result.out;
     for (const std::string& line : lines) {

@@ -128,6 +128,12 @@ int DeviceRun::Report(const std::vector<DeviceResult>& results, const char* comm
         else if (!m_options.quiet && !m_options.json)
             m_console.Out(text);
     }
+    const bool noneTaken = std::all_of(results.begin(), results.end(),
+                                       [](const DeviceResult& r) { return r.skipped; });
+    if (!results.empty() && noneTaken) {
+        m_console.Err("No recognised device found.");
+        return EXIT_NO_DEVICE;
+    }
     return worst;
 }
 
