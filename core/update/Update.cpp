@@ -3,6 +3,7 @@
 #include "device/Version.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace tarvex {
 namespace {
@@ -18,14 +19,17 @@ public:
     UpdateOutcome Run(const std::function<bool()>& overrideHeld);
 
 private:
-    UpdateOutcome Fail(UpdateStep step, const char* text) {
+    UpdateOutcome Fail(UpdateStep step, std::string text) {
         UpdateOutcome outcome;
         outcome.caption = CAPTION_ERROR;
-        outcome.text = text;
+        outcome.text = std::move(text);
         outcome.checksumSum = m_sum;
         outcome.failedStep = step;
         outcome.block = m_block;
         return outcome;
+    }
+    bool StopRequested() const {
+        return m_observer.stopRequested && m_observer.stopRequested();
     }
     void Progress(unsigned position) {
         if (m_observer.progress) m_observer.progress(position, PROGRESS_STEPS);
@@ -59,8 +63,10 @@ UpdateOutcome Procedure::Run(const std::function<bool()>& overrideHeld) {
         return Fail(UpdateStep::HigherVersionGate,
                     "Device version is higher than File version\nCan't be Updated!");
 
-    // Blocks, in ascending order: erase, data, program, verify.
+    // Blocks, in ascending order: erase, data, program, verify. A stop is taken only between
+    // blocks, so no block is left erased and unwritten by it.
     for (m_block = 0; m_block < BLOCK_COUNT; ++m_block) {
+        if (StopRequested()) return Fail(UpdateStep::Stopped, StoppedText(m_block));
         const char* text = nullptr;
         const UpdateStep failed = WriteBlock(&text);
         if (failed != UpdateStep::None) return Fail(failed, text);
@@ -118,6 +124,12 @@ UpdateOutcome UpdateFirmware(BootLoaderLink& link, const Release& release,
                              const std::function<bool()>& overrideHeld,
                              const UpdateObserver& observer) {
     return Procedure(link, release, observer).Run(overrideHeld);
+}
+
+std::string StoppedText(unsigned blocksWritten) {
+    if (blocksWritten == 0) return "Update stopped before the first block was erased.";
+    return "Update stopped after block " + std::to_string(blocksWritten) + "/" +
+           std::to_string(BLOCK_COUNT) + ".\nThe firmware is incomplete: update the device again.";
 }
 
 std::string SuccessText(std::uint32_t checksumSum, std::uint16_t releaseVersion) {

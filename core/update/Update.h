@@ -33,6 +33,7 @@ enum class UpdateStep {
     ChecksumRequest,
     Checksum,
     ClosingVersion,
+    Stopped, // a stop was asked for: before the first erase, or after a verified block
 };
 
 struct UpdateOutcome {
@@ -50,6 +51,9 @@ struct UpdateObserver {
     std::function<void(unsigned position, unsigned range)> progress;
     // The version the device reports once all blocks are written, before the last step.
     std::function<void(std::uint16_t version)> deviceVersion;
+    // Asked once the gates have passed, before the first erase, and after each verified block:
+    // true ends the update there, never in the middle of a block.
+    std::function<bool()> stopRequested;
 };
 
 // overrideHeld is asked at the version gate only, and only for an equal or newer version:
@@ -57,6 +61,9 @@ struct UpdateObserver {
 UpdateOutcome UpdateFirmware(BootLoaderLink& link, const Release& release,
                              const std::function<bool()>& overrideHeld,
                              const UpdateObserver& observer);
+
+// The text of an update stopped on request once `blocksWritten` blocks were verified.
+std::string StoppedText(unsigned blocksWritten);
 
 // The confirmation text for a checksum sum.
 std::string SuccessText(std::uint32_t checksumSum, std::uint16_t releaseVersion);

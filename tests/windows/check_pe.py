@@ -3,7 +3,8 @@
 subsystem, and that it imports only DLLs that every Windows has (everything else is linked in
 statically), including the ones the program needs for its window, HID and setup calls.
 
-usage: check_pe.py EXE i386|x86-64
+usage: check_pe.py EXE i386|x86-64 [console]
+With "console", the console subsystem is expected instead, and no window DLL is required.
 exit status: 0 when every check holds, 1 when one fails, 77 when the file was not built.
 """
 import os
@@ -12,12 +13,14 @@ import sys
 
 MACHINES = {"i386": (0x014C, 0x010B), "x86-64": (0x8664, 0x020B)}
 SUBSYSTEM_WINDOWS_GUI = 2
+SUBSYSTEM_WINDOWS_CUI = 3
 # DLLs of Windows itself; a DLL of the toolchain (C++ runtime, threads) here would be missing on
 # a user's machine.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "setupapi.dll",
                "hid.dll", "advapi32.dll", "msvcrt.dll", "version.dll", "ole32.dll",
                "shell32.dll", "api-ms-win-crt-runtime-l1-1-0.dll"}
 REQUIRED_DLLS = {"kernel32.dll", "user32.dll", "comctl32.dll", "setupapi.dll", "hid.dll"}
+REQUIRED_CONSOLE_DLLS = {"kernel32.dll", "setupapi.dll", "hid.dll"}
 
 
 def c_string(data, offset):
@@ -60,9 +63,12 @@ def read_pe(data):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in MACHINES:
+    if len(sys.argv) not in (3, 4) or sys.argv[2] not in MACHINES or sys.argv[3:] not in ([], ["console"]):
         sys.exit(__doc__)
     path, arch = sys.argv[1], sys.argv[2]
+    console = sys.argv[3:] == ["console"]
+    want_subsystem = SUBSYSTEM_WINDOWS_CUI if console else SUBSYSTEM_WINDOWS_GUI
+    required = REQUIRED_CONSOLE_DLLS if console else REQUIRED_DLLS
     if not os.path.exists(path):
         print(f"{path} is not built (tools/build-windows.sh builds it); skipped")
         return 77
@@ -75,11 +81,12 @@ def main():
         failures.append(f"machine {machine:#06x}, expected {want_machine:#06x} ({arch})")
     if magic != want_magic:
         failures.append(f"optional header magic {magic:#06x}, expected {want_magic:#06x}")
-    if subsystem != SUBSYSTEM_WINDOWS_GUI:
-        failures.append(f"subsystem {subsystem}, expected {SUBSYSTEM_WINDOWS_GUI} (Windows GUI)")
+    if subsystem != want_subsystem:
+        failures.append(f"subsystem {subsystem}, expected {want_subsystem}"
+                        f" ({'console' if console else 'Windows GUI'})")
     for dll in sorted(imported - SYSTEM_DLLS):
         failures.append(f"imports {dll}, which is not part of Windows")
-    for dll in sorted(REQUIRED_DLLS - imported):
+    for dll in sorted(required - imported):
         failures.append(f"does not import {dll}")
     print(f"{path}: machine {machine:#06x}, magic {magic:#06x}, subsystem {subsystem}, "
           f"imports {', '.join(dlls)}")

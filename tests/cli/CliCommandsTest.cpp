@@ -1,0 +1,213 @@
+// The commands on simulated devices, run as a process: what each prints where, and its exit
+// code. Devices answer at once unless a case says otherwise; a silent device's read bound is
+// shortened by the bus's time scale.
+#include "CliProcess.h"
+#include "JsonCheck.h"
+
+#include "update/Payload.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace clitest;
+
+namespace {
+
+std::string SuccessText() {
+    std::uint32_t sum = 0;
+    for (std::uint32_t i = 0; i < tarvex::BLOCK_COUNT; ++i)
+        sum += tarvex::EXPECTED_CHECKSUMS[i];
+    char text[96];
+    std::snprintf(text, sizeof text, "Update and Verify OK!\nCheckSum:0x%08X\nRelease V1.23\n",
+                  static_cast<unsigned>(sum));
+    return text;
+}
+
+const char EQUAL_TEXT[] = "Device version is equal to File version\nCan't be Updated!\n";
+const char HIGHER_TEXT[] = "Device version is higher than File version\nCan't be Updated!\n";
+const char MODE_TEXT[] = "Device version is not Guide version\nCan't be Updated!\n";
+
+struct UpdateCase {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    std::string out;         // standard output, exactly
+    std::string errEnd;      // what standard error ends with
+    bool writes;             // whether blocks were written (progress lines)
+};
+
+void PrintTo(const UpdateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UpdateCommand : public ::testing::TestWithParam<UpdateCase> {};
+
+TEST_P(UpdateCommand, PrintsTheOutcomeWhereItBelongsAndEndsWithItsCode) {
+    const UpdateCase& c = GetParam();
+    const ProcessResult result = RunDemo(c.args);
+    EXPECT_EQ(result.code, c.code) << result.err;
+    EXPECT_EQ(result.out, c.out);
+    ASSERT_GE(result.err.size(), c.errEnd.size()) << result.err;
+    EXPECT_EQ(result.err.substr(result.err.size() - c.errEnd.size()), c.errEnd);
+    // Not a terminal: plain progress lines, from the first erase on.
+    EXPECT_EQ(result.err.find("sim:hid/1: writing 35 blocks\n") != std::string::npos, c.writes)
+        << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateCommand,
+    ::testing::Values(
+        UpdateCase{"Complete", {"update"}, 0, SuccessText(),
+                   "sim:hid/1: block 30/35\nsim:hid/1: all 35 blocks written\n", true},
+        UpdateCase{"EqualVersion", {"--device-version", "0x0123", "update"}, 1, "", EQUAL_TEXT, false},
+        UpdateCase{"EqualVersionForced", {"--device-version", "0x0123", "update", "--force"}, 0,
+                   SuccessText(), "all 35 blocks written\n", true},
+        UpdateCase{"HigherVersion", {"--device-version", "0x0200", "update"}, 1, "", HIGHER_TEXT, false},
+        UpdateCase{"HigherVersionForced", {"--device-version", "0x0200", "update", "--force"}, 0,
+                   SuccessText(), "all 35 blocks written\n", true},
+        UpdateCase{"ModeByte", {"--mode-byte", "0x86", "update"}, 1, "", MODE_TEXT, false},
+        UpdateCase{"ModeByteForced", {"--mode-byte", "0x86", "update", "--force"}, 1, "", MODE_TEXT, false},
+        // Transfer 100 is a data packet of block 4: the device is gone for the next one.
+        UpdateCase{"CutOff", {"--unplug-after", "100", "update"}, 3, "",
+                   "Device Rom Update error!\n", true},
+        UpdateCase{"NeverAnswers", {"--never-answer", "--time-scale", "0.01", "update"}, 3, "",
+                   "Device version Read Error!\n", false},
+        UpdateCase{"WrongChecksum", {"--wrong-checksum-block", "7", "update"}, 3, "",
+                   "sim:hid/1: block 5/35\nChecksum error!\n", true},
+        UpdateCase{"Quiet", {"update", "--quiet"}, 0, "", "", false},
+        UpdateCase{"NoDevice", {"--devices", "0", "update"}, 2, "", "No device found.\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UpdateCommandCutOff, NamesTheStepThatWasUnderWay) {
+    const ProcessResult result = RunDemo({"--unplug-after", "100", "update"});
+    EXPECT_EQ(result.code, 3);
+    EXPECT_NE(result.err.find("Device Rom Update error!\n"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("block 5/35"), std::string::npos) << result.err;
+}
+
+TEST(VerifyCommand, ComparesEachBlockAndWritesNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string text; // on standard output for a match, on standard error otherwise
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {{"--flashed", "--show-traffic", "verify"}, 0, "All 35 blocks match release V1.23.", 1},
+        {{"--flashed", "--show-traffic", "--wrong-checksum-block", "7", "verify"}, 4,
+         "1 of 35 blocks differ from release V1.23:\nblock 7 at 0x08003C00: device 0x", 2},
+        {{"--show-traffic", "verify"}, 4, "35 of 35 blocks differ from release V1.23:", 36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        const ProcessResult result = RunDemo(c.args);
+        EXPECT_EQ(result.code, c.code) << result.err;
+        const std::string& text = c.code == 0 ? result.out : result.err;
+        EXPECT_EQ(text.find(c.text), 0u) << text;
+        // Thirty-five checksum requests, nothing else.
+        EXPECT_NE(result.err.find("traffic: 35 reports taken\n"), std::string::npos) << result.err;
+        EXPECT_EQ(Lines(text).size(), c.lines + (c.code == 0 ? 0 : 1)) << text;
+    }
+}
+
+TEST(ListAndInfo, ShowTheDeviceAndWhyOneCannotBeOpened) {
+    ProcessResult list = RunDemo({"--devices", "2", "--mode-byte", "0x95", "list"});
+    EXPECT_EQ(list.code, 0);
+    EXPECT_EQ(list.out, "sim:hid/1  0483:DF66  V1.22  mode 0x95  not recognised\n"
+                        "sim:hid/2  0483:DF66  V1.22  mode 0x95  not recognised\n");
+
+    const ProcessResult info = RunDemo({"info"});
+    EXPECT_EQ(info.code, 0);
+    EXPECT_EQ(info.out, "Device:  Brenlo Tarvex for Quindle\nPath:    sim:hid/1\nVersion: V1.22\n"
+                        "Mode:    0x96\nRelease: V1.23\n");
+
+    const ProcessResult denied = RunDemo({"--no-access", "list"});
+    EXPECT_EQ(denied.code, 2);
+    EXPECT_EQ(denied.out, "sim:hid/1  0483:DF66  cannot open: permission denied\n");
+    ASSERT_EQ(Lines(denied.err).size(), 1u) << denied.err;
+    EXPECT_NE(denied.err.find("sudo udevadm control --reload-rules"), std::string::npos);
+
+    for (const char* command : {"info", "update", "verify"}) {
+        SCOPED_TRACE(command);
+        const ProcessResult refused = RunDemo({"--no-access", command});
+        EXPECT_EQ(refused.code, 2);
+        EXPECT_EQ(refused.err.find("No access to sim:hid/1 (permission denied)"), 0u) << refused.err;
+        EXPECT_EQ(refused.err.find("No device found"), std::string::npos);
+    }
+
+    const ProcessResult none = RunDemo({"--devices", "0", "list"});
+    EXPECT_EQ(none.code, 2);
+    EXPECT_EQ(none.err, "No device found.\n");
+}
+
+TEST(AllDevices, FourInParallelOneFailingEndsWithTheWorstCode) {
+    const ProcessResult result = RunDemo(
+        {"--devices", "4", "--only-device", "3", "--wrong-checksum-block", "7", "update", "--all"});
+    EXPECT_EQ(result.code, 3);
+    const std::string ok = ": Update and Verify OK! " + Lines(SuccessText())[1] + " Release V1.23";
+    EXPECT_EQ(result.out, "sim:hid/1" + ok + "\nsim:hid/2" + ok + "\nsim:hid/4" + ok + "\n");
+    EXPECT_NE(result.err.find("\nsim:hid/3: Checksum error!\n"), std::string::npos) << result.err;
+
+    // Verify over the same setup: the device with the wrong checksum differs, code 4.
+    const ProcessResult verify = RunDemo({"--devices", "4", "--flashed", "--only-device", "2",
+                                          "--wrong-checksum-block", "7", "verify", "--all"});
+    EXPECT_EQ(verify.code, 4);
+    EXPECT_EQ(Lines(verify.out).size(), 3u) << verify.out;
+    EXPECT_NE(verify.err.find("sim:hid/2: 1 of 35 blocks differ"), std::string::npos) << verify.err;
+}
+
+TEST(Json, OneObjectPerDeviceWithItsFields) {
+    const ProcessResult result = RunDemo({"--devices", "4", "--only-device", "2", "--mode-byte",
+                                          "0x95", "--json", "update", "--all", "--force"});
+    // --mode-byte applies to every device: all four are unrecognised and left alone, and
+    // with no recognised device the code is that of no device.
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(Lines(result.err).back(), "No recognised device found.");
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 4u) << result.out;
+    for (const std::string& line : lines) {
+        const auto fields = ParseJsonObject(line);
+        ASSERT_TRUE(fields) << line;
+        EXPECT_EQ(fields->at("result"), "skipped");
+    }
+
+    const ProcessResult update = RunDemo({"--json", "update"});
+    ASSERT_EQ(update.code, 0);
+    const auto fields = ParseJsonObject(Lines(update.out).at(0));
+    ASSERT_TRUE(fields) << update.out;
+    EXPECT_EQ(fields->at("path"), "sim:hid/1");
+    EXPECT_EQ(fields->at("command"), "update");
+    EXPECT_EQ(fields->at("result"), "ok");
+    EXPECT_EQ(fields->at("exitCode"), "0");
+    EXPECT_EQ(fields->at("message") + "\n", SuccessText());
+    EXPECT_EQ(fields->at("deviceVersion"), "V1.23");
+    EXPECT_EQ(fields->at("blocks"), "35");
+
+    const ProcessResult verify =
+        RunDemo({"--flashed", "--wrong-checksum-block", "7", "verify", "--json"});
+    EXPECT_EQ(verify.code, 4);
+    const auto verified = ParseJsonObject(Lines(verify.out).at(0));
+    ASSERT_TRUE(verified) << verify.out;
+    EXPECT_EQ(verified->at("differing"), "[7]");
+    EXPECT_EQ(verified->at("result"), "differs");
+
+    const ProcessResult info = RunDemo({"info", "--json"});
+    const auto identified = ParseJsonObject(Lines(info.out).at(0));
+    ASSERT_TRUE(identified) << info.out;
+    EXPECT_EQ(identified->at("version"), "V1.22");
+    EXPECT_EQ(identified->at("modeByte"), "0x96");
+    EXPECT_EQ(identified->at("recognised"), "true");
+}
+
+TEST(JsonReader, RefusesWhatIsNoObject) {
+    for (const char* bad : {"", "{", "{\"a\":}", "{\"a\":1,}", "{\"a\":1}x", "{\"a\":\"\n\"}",
+                            "{\"a\":1,\"a\":2}", "[1]"})
+        EXPECT_FALSE(ParseJsonObject(bad)) << bad;
+    const auto good = ParseJsonObject("{\"a\":\"x\\ny\",\"b\":[1,2],\"c\":false,\"d\":-3}");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->at("a"), "x\ny");
+    EXPECT_EQ(good->at("b"), "[1,2]");
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// The commands in process, where a test holds the clock and the stop flag: --wait polls on the
+// clock it is handed, and a stop asked for while blocks are written ends the update after the
+// current block, as the interrupt handler asks it to.
+#include "cli/Cli.h"
+
+#include "testsupport/TestClock.h"
+
+#include "sim/SimBus.h"
+#include "sim/SimPort.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A clock whose n-th sleep plugs a device in, as someone would while the program waits.
+class PluggingClock : public testsupport::TestClock {
+public:
+    PluggingClock(sim::SimBus& bus, unsigned plugAtSleep) : m_bus(bus), m_plugAt(plugAtSleep) {}
+    void Sleep(std::chrono::milliseconds duration) override {
+        TestClock::Sleep(duration);
+        if (++m_sleeps == m_plugAt) m_bus.PlugDevice(DeviceFaults());
+    }
+    static sim::Faults DeviceFaults() {
+        sim::Faults faults;
+        faults.version = 0x0122;
+        return faults;
+    }
+
+private:
+    sim::SimBus& m_bus;
+    unsigned m_plugAt;
+    unsigned m_sleeps = 0;
+};
+
+// A stream that sets the stop flag once a given text has been written to it.
+class StopWhenSeen : public std::stringbuf {
+public:
+    StopWhenSeen(std::string text, cli::StopSignal& stop) : m_text(std::move(text)), m_stop(stop) {}
+
+protected:
+    int sync() override {
+        if (str().find(m_text) != std::string::npos) m_stop.requested = true;
+        return 0;
+    }
+
+private:
+    std::string m_text;
+    cli::StopSignal& m_stop;
+};
+
+// Command reports of one command the device took (data packets carry no command header).
+unsigned Taken(const sim::SimBus& bus, std::uint8_t command) {
+    unsigned taken = 0;
+    for (const sim::Transfer& t : bus.Traffic())
+        taken += t.direction == sim::Direction::Write && t.ok && t.bytes[1] == 0xA5 &&
+                 t.bytes[2] == command && t.bytes[3] == 0x5A && t.bytes[4] == (command ^ 0xFF);
+    return taken;
+}
+
+struct Rig {
+    sim::SimBus bus;
+    sim::SimPort port{bus};
+    cli::StopSignal stop;
+    std::ostringstream out;
+};
+
+TEST(Wait, PollsOnTheClockUntilTheTimeIsUp) {
+    Rig run;
+    testsupport::TestClock clock;
+    std::ostringstream err;
+    cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
+    EXPECT_EQ(cli::Run({"info", "--wait", "3"}, env), cli::EXIT_NO_DEVICE);
+    EXPECT_EQ(clock.Waits(), std::vector<std::chrono::milliseconds>(12, 250ms));
+    EXPECT_EQ(err.str(), "No device found.\n");
+}
+
+TEST(Wait, EndsAsSoonAsTheDeviceAppears) {
+    Rig run;
+    PluggingClock clock(run.bus, 4);
+    std::ostringstream err;
+    cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
+    EXPECT_EQ(cli::Run({"info", "--wait", "10"}, env), cli::EXIT_DONE) << err.str();
+    EXPECT_EQ(clock.Waits().size(), 4u);
+    EXPECT_NE(run.out.str().find("Version: V1.22"), std::string::npos);
+}
+
+TEST(Stop, AskedBeforeTheFirstEraseNothingIsErased) {
+    Rig run;
+    testsupport::TestClock clock;
+    run.bus.PlugDevice(PluggingClock::DeviceFaults());
+    std::ostringstream err;
+    run.stop.requested = true;
+    cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
+    EXPECT_EQ(cli::Run({"update"}, env), cli::EXIT_FAILED);
+    EXPECT_EQ(err.str(), "Update stopped before the first block was erased.\n");
+    EXPECT_EQ(Taken(run.bus, 0xE1), 1u); // the version request
+    EXPECT_EQ(Taken(run.bus, 0xE3), 0u); // no erase
+}
+
+TEST(Stop, AskedWhileWritingEndsAfterTheCurrentBlockWithCode3) {
+    Rig run;
+    testsupport::TestClock clock;
+    run.bus.PlugDevice(PluggingClock::DeviceFaults());
+    StopWhenSeen watch("block 10/35", run.stop);
+    std::ostream err(&watch);
+    cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
+    EXPECT_EQ(cli::Run({"update"}, env), cli::EXIT_FAILED);
+    EXPECT_TRUE(run.stop.writing);
+    const std::string text = watch.str();
+    EXPECT_NE(text.find("sim:hid/1: block 10/35\nUpdate stopped after block 10/35.\n"
+                        "The firmware is incomplete: update the device again.\n"),
+              std::string::npos)
+        << text;
+    // Ten blocks erased, each written, programmed and verified: none left half done.
+    EXPECT_EQ(Taken(run.bus, 0xE3), 10u);
+    EXPECT_EQ(Taken(run.bus, 0xE4), 10u);
+    EXPECT_EQ(Taken(run.bus, 0xE5), 10u);
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#!/bin/bash
+# Runs the x86_64 console program under Wine with no device attached: --help documents the
+# exit codes and ends with 0, list finds no device and ends with 2 ("no device").
+# usage: cli-check.sh WINDOWS_BUILD_DIR (the x86_64 build)
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine-session.sh"
+build=$1
+wine_session_start "$build"
+exe="$build/tarvex-updater-cli.exe"
+[ -f "$exe" ] || { echo "$exe is missing from the Windows build"; exit 1; }
+fail() { echo "FAILED: $*"; exit 1; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"; wine_session_stop' EXIT
+set +e
+timeout 120 "$WINE" "$exe" --help >"$tmp/help" 2>&1
+help_code=$?
+timeout 120 "$WINE" "$exe" list >"$tmp/out" 2>"$tmp/err"
+list_code=$?
+set -e
+help=$(tr -d '\r' <"$tmp/help")
+list_out=$(tr -d '\r' <"$tmp/out")
+list_err=$(tr -d '\r' <"$tmp/err")
+
+echo "--help: exit $help_code"
+[ "$help_code" = 0 ] || fail "--help ended with $help_code"
+for line in "Usage: tarvex-updater-cli COMMAND [OPTIONS]" "Exit codes" "  64  bad usage"; do
+    grep -qF -- "$line" <<<"$help" || fail "--help lacks \"$line\""
+done
+echo "list: exit $list_code, stdout \"$list_out\", stderr \"$list_err\""
+[ "$list_code" = 2 ] || fail "list with no device ended with $list_code, not 2"
+[ -z "$list_out" ] || fail "list with no device printed \"$list_out\" on standard output"
+[ "$list_err" = "No device found." ] || fail "list with no device said \"$list_err\""
+echo "PASSED"

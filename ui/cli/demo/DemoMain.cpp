@@ -1,0 +1,85 @@
+// tarvex-updater-cli-demo: the command line over simulated devices on a bus of its own, as the
+// window's demo is. The demo's options come first, then the program's command line:
+//
+//   tarvex-updater-cli-demo --device-version 0x0123 update --force
+#include "DemoOptions.h"
+
+#include "cli/Cli.h"
+#include "cli/Terminal.h"
+
+#include "clock/Clock.h"
+#include "sim/SimBus.h"
+#include "sim/SimPort.h"
+#include "update/Payload.h"
+#include "update/Update.h"
+
+#include <iostream>
+
+namespace {
+
+// Writes the release to a well-behaved device, as an earlier update would have.
+bool Flash(sim::SimBus& bus, sim::InterfaceId id, sim::SimPort& port) {
+    tarvex::BootLoaderLink link(port);
+    if (link.OpenPath(bus.PathOf(id)) != tarvex::WalkResult::Found) return false;
+    return tarvex::UpdateFirmware(link, tarvex::BuiltInRelease(), [] { return true; }, {})
+        .succeeded;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string name = "tarvex-updater-cli-demo";
+    const clidemo::DemoParsed parsed =
+        clidemo::ParseDemoOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::cerr << name << ": " << parsed.error << " (see --help)" << std::endl;
+        return cli::EXIT_USAGE;
+    }
+
+    sim::SimBus bus;
+    bus.SetTimeScale(parsed.setup.timeScale);
+    sim::SimPort port(bus);
+    // The device reports the release's version once its flash holds the release.
+    const tarvex::Release release = tarvex::BuiltInRelease();
+    sim::Faults faults = parsed.setup.faults;
+    faults.releaseImage = release.image;
+    faults.releaseSize = std::size_t{tarvex::BLOCK_COUNT} * tarvex::BLOCK_SIZE;
+    faults.releaseVersion = release.version;
+    const unsigned only = parsed.setup.onlyDevice;
+    for (unsigned i = 1; i <= parsed.setup.devices; ++i) {
+        sim::Faults own = faults;
+        if (only != 0 && only != i) {
+            own.unplugAfterTransfers = 0;
+            own.neverAnswer = false;
+            own.wrongChecksumBlock = -1;
+        }
+        sim::Faults wellBehaved;
+        wellBehaved.modeByte = own.modeByte | 0x90;
+        wellBehaved.version = own.version;
+        const sim::InterfaceId id = bus.PlugDevice(parsed.setup.flashed ? wellBehaved : own);
+        if (parsed.setup.flashed) {
+            if (!Flash(bus, id, port)) {
+                std::cerr << name << ": the simulated device could not be flashed" << std::endl;
+                return cli::EXIT_FAILED;
+            }
+            bus.SetFaults(id, own); // fault counts start afresh here
+        }
+        if (parsed.setup.noAccess) bus.SetOpenResult(id, hid::Result::NoAccess);
+    }
+    bus.ClearTraffic();
+
+    cli::StopSignal stop;
+    cli::InstallInterruptHandler(stop);
+    cli::Environment env{port, tarvex::SystemClock(), std::cout, std::cerr, stop, name,
+                         cli::StandardErrorIsTerminal()};
+    const int code = cli::Run(parsed.rest, env);
+    for (const std::string& arg : parsed.rest)
+        if (arg == "--help" || arg == "-h") std::cout << '\n' << clidemo::DEMO_USAGE;
+    if (parsed.setup.showTraffic) {
+        unsigned taken = 0;
+        for (const sim::Transfer& transfer : bus.Traffic())
+            taken += transfer.direction == sim::Direction::Write && transfer.ok;
+        std::cerr << "traffic: " << taken << " reports taken" << std::endl;
+    }
+    return code;
+}

@@ -1,0 +1,54 @@
+// The command line's front end: list, info, update and verify on any HID port, with the
+// output streams and the clock handed in, so the program, its demo over the simulated bus and
+// the tests all run the same commands.
+#pragma once
+
+#include "clock/Clock.h"
+#include "hid/HidPort.h"
+
+#include <atomic>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// What the program ends with; with --all, the highest of the devices' codes.
+enum ExitCode : int {
+    EXIT_DONE = 0,      // done, or all blocks match
+    EXIT_REFUSED = 1,   // refused by a gate: mode byte, or version without --force
+    EXIT_NO_DEVICE = 2, // no device, or no access to it
+    EXIT_FAILED = 3,    // a step failed, or the update was stopped: the message names it
+    EXIT_DIFFERS = 4,   // verify found blocks that differ
+    EXIT_USAGE = 64,    // bad usage; nothing was sent to a device
+};
+
+// Shared with the interrupt handler: a stop asked for, and whether blocks are being written
+// (before that, an interrupt ends the program at once).
+struct StopSignal {
+    std::atomic<bool> requested{false};
+    std::atomic<bool> writing{false};
+};
+
+struct Environment {
+    hid::Port& port;
+    tarvex::Clock& clock;
+    std::ostream& out;
+    std::ostream& err;
+    StopSignal& stop;
+    // The name shown in the usage text and the version line.
+    std::string programName;
+    // Whether standard error is a terminal: a progress bar redrawn in place, or plain lines.
+    bool errIsTerminal = false;
+};
+
+// Runs one command line (without the program's name) and returns its exit code.
+int Run(const std::vector<std::string>& args, Environment& env);
+
+// The usage text, exit codes included.
+std::string UsageText(const std::string& programName);
+
+// The one-line hint for a device present but not openable.
+std::string NoAccessHint(const std::string& path, hid::Result why);
+
+} // namespace cli

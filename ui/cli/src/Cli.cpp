@@ -1,0 +1,130 @@
+#include "cli/Cli.h"
+
+#include "Console.h"
+#include "DeviceRun.h"
+#include "Options.h"
+
+#include "device/Version.h"
+#include "firmware/Release.h"
+
+#include <algorithm>
+
+namespace cli {
+namespace {
+
+constexpr std::chrono::milliseconds POLL_INTERVAL{250};
+
+// The interfaces with the device's ids; with --wait, polled until one (or the one named by
+// --device) is there or the time is up. Listing sends nothing to a device.
+std::vector<hid::InterfaceInfo> FindInterfaces(Environment& env, const Options& options) {
+    const unsigned polls =
+        static_cast<unsigned>(options.waitSeconds * 1000 / POLL_INTERVAL.count());
+    for (unsigned poll = 0;; ++poll) {
+        auto found = env.port.List(tarvex::DEVICE_VENDOR_ID, tarvex::DEVICE_PRODUCT_ID);
+        const bool wanted =
+            options.device ? std::any_of(found.begin(), found.end(),
+                                         [&](const hid::InterfaceInfo& i) {
+                                             return i.path == *options.device;
+                                         })
+                           : !found.empty();
+        if (wanted || poll >= polls) return found;
+        env.clock.Sleep(POLL_INTERVAL);
+    }
+}
+
+int Usage(Environment& env, const std::string& error) {
+    env.err << env.programName << ": " << error << " (see --help)" << std::endl;
+    return EXIT_USAGE;
+}
+
+} // namespace
+
+std::string UsageText(const std::string& name) {
+    return "Usage: " + name + " COMMAND [OPTIONS]\n"
+           "\n"
+           "Updates the firmware of the device to the built-in release " +
+           tarvex::FormatVersion(tarvex::FILE_VERSION) +
+           ".\n"
+           "\n"
+           "Commands:\n"
+           "  list                 every attached interface with the device's ids\n"
+           "  info   [--device PATH]\n"
+           "                       the device's name, version and mode byte, and the release\n"
+           "  update [--force] [--device PATH | --all]\n"
+           "                       writes the release to the device (to every recognised\n"
+           "                       device with --all, in parallel)\n"
+           "  verify [--device PATH | --all]\n"
+           "                       compares each block's checksum with the release; writes nothing\n"
+           "\n"
+           "Options:\n"
+           "  --device PATH        the interface to use (see list); default: the first found\n"
+           "  --all                every recognised device attached\n"
+           "  --force              lets an equal or newer device version be updated\n"
+           "  --wait SECONDS       waits up to that long for a device to appear\n"
+           "  --json               one JSON object per device on standard output\n"
+           "  --quiet              no progress and no success message\n"
+           "  --version            the program's version and release\n"
+           "  --help               this text\n"
+           "\n"
+           "Ctrl+C ends at once before the first erase (exit code 130); once blocks are being\n"
+           "written, the update stops after the current block (exit code 3).\n"
+           "\n"
+           "Exit codes (with --all, the highest of the devices' codes):\n"
+           "  0   done, or all blocks match\n"
+           "  1   refused by a gate: mode byte, or version without --force\n"
+           "  2   no device (also list with none attached), or no access to it\n"
+           "  3   a step failed, or the update was stopped: the message names it\n"
+           "  4   verify found blocks that differ\n"
+           "  64  bad usage; nothing was sent to a device\n";
+}
+
+std::string NoAccessHint(const std::string& path, hid::Result why) {
+    if (why == hid::Result::Busy)
+        return "No access to " + path + " (busy): another program holds it; close it and try again.";
+#ifdef _WIN32
+    return "No access to " + path + " (" + hid::Describe(why) +
+           "): run from an account that may open HID devices.";
+#else
+    return "No access to " + path + " (" + hid::Describe(why) +
+           "): install the udev rule with 'sudo cmake --install build --component udev "
+           "--prefix /usr', then 'sudo udevadm control --reload-rules && sudo udevadm trigger'.";
+#endif
+}
+
+int Run(const std::vector<std::string>& args, Environment& env) {
+    const Parsed parsed = ParseOptions(args);
+    if (!parsed.error.empty()) return Usage(env, parsed.error);
+    const Options& options = parsed.options;
+    if (options.help) {
+        env.out << UsageText(env.programName) << std::flush;
+        return EXIT_DONE;
+    }
+    if (options.version) {
+        env.out << env.programName << " " << TARVEX_PROGRAM_VERSION << " (release "
+                << tarvex::FormatVersion(tarvex::FILE_VERSION) << ")" << std::endl;
+        return EXIT_DONE;
+    }
+
+    const std::vector<hid::InterfaceInfo> interfaces = FindInterfaces(env, options);
+    if (options.device &&
+        std::none_of(interfaces.begin(), interfaces.end(),
+                     [&](const hid::InterfaceInfo& i) { return i.path == *options.device; }))
+        return Usage(env, "--device " + *options.device + " matches no attached device");
+
+    Console console(env.out, env.err, env.errIsTerminal, !options.quiet);
+    if (interfaces.empty()) {
+        console.Err("No device found.");
+        return EXIT_NO_DEVICE;
+    }
+    DeviceRun run(env, console, options);
+    switch (options.command) {
+    case Command::List: return run.List(interfaces);
+    case Command::Info: return run.Info(interfaces);
+    case Command::Update: return run.Update(interfaces);
+    case Command::Verify: return run.Verify(interfaces);
+    case Command::None: break;
+    }
+    return EXIT_USAGE;
+}
+
+} // namespace cli

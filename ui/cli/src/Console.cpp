@@ -1,0 +1,98 @@
+#include "Console.h"
+
+#include "device/Protocol.h"
+
+#include <cstdio>
+
+namespace cli {
+
+using tarvex::BLOCK_COUNT;
+using tarvex::BLOCK_SIZE;
+
+void Console::BreakBar() {
+    if (!m_barShown) return;
+    m_err << '\n';
+    m_barShown = false;
+}
+
+void Console::Out(const std::string& text) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BreakBar();
+    m_err.flush();
+    m_out << text << '\n';
+    m_out.flush();
+}
+
+void Console::Err(const std::string& text) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BreakBar();
+    m_err << text << '\n';
+    m_err.flush();
+}
+
+void Console::StartProgress(const std::vector<std::string>& names) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_names = names;
+    m_blocks.assign(names.size(), 0);
+    m_start = std::chrono::steady_clock::now();
+}
+
+void Console::Writing(std::size_t device) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_showProgress || device >= m_names.size()) return;
+    if (m_terminal)
+        DrawBar();
+    else
+        m_err << m_names[device] << ": writing " << BLOCK_COUNT << " blocks" << std::endl;
+}
+
+void Console::Blocks(std::size_t device, unsigned blocksWritten) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (device >= m_blocks.size()) return;
+    m_blocks[device] = blocksWritten;
+    if (!m_showProgress) return;
+    if (m_terminal) {
+        DrawBar();
+    } else if (blocksWritten % 5 == 0 && blocksWritten < BLOCK_COUNT) {
+        m_err << m_names[device] << ": block " << blocksWritten << "/" << BLOCK_COUNT << std::endl;
+    } else if (blocksWritten == BLOCK_COUNT) {
+        m_err << m_names[device] << ": all " << BLOCK_COUNT << " blocks written" << std::endl;
+    }
+}
+
+void Console::EndProgress() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BreakBar();
+    m_names.clear();
+    m_blocks.clear();
+}
+
+void Console::DrawBar() {
+    unsigned done = 0;
+    for (unsigned blocks : m_blocks)
+        done += blocks;
+    const unsigned total = BLOCK_COUNT * static_cast<unsigned>(m_blocks.size());
+    constexpr unsigned WIDTH = 30;
+    const unsigned filled = total ? WIDTH * done / total : 0;
+    std::string line = "\r[" + std::string(filled, '#') + std::string(WIDTH - filled, '.') + "] ";
+    if (m_blocks.size() == 1) {
+        line += std::to_string(done) + "/" + std::to_string(BLOCK_COUNT);
+    } else {
+        for (std::size_t i = 0; i < m_blocks.size(); ++i)
+            line += (i ? " " : "") + std::to_string(m_blocks[i]);
+        line += " of " + std::to_string(BLOCK_COUNT);
+    }
+    line += "  " + std::to_string(done * BLOCK_SIZE) + " bytes";
+    if (done > 0 && done < total) {
+        const auto elapsed = std::chrono::steady_clock::now() - m_start;
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(elapsed * (total - done) / done);
+        char text[32];
+        std::snprintf(text, sizeof text, "  %lld:%02lld left", static_cast<long long>(left.count() / 60),
+                      static_cast<long long>(left.count() % 60));
+        line += text;
+    }
+    m_err << line << "\x1b[K" << std::flush;
+    m_barShown = true;
+}
+
+} // namespace cli

@@ -1,0 +1,17 @@
+// tarvex-updater-cli: the updater's commands for scripts and production lines, on the
+// platform's HID port.
+#include "cli/Cli.h"
+#include "cli/Terminal.h"
+
+#include "clock/Clock.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    const std::unique_ptr<hid::Port> port = hid::MakeSystemPort();
+    cli::StopSignal stop;
+    cli::InstallInterruptHandler(stop);
+    cli::Environment env{*port,     tarvex::SystemClock(),  std::cout, std::cerr, stop,
+                         "tarvex-updater-cli", cli::StandardErrorIsTerminal()};
+    return cli::Run(std::vector<std::string>(argv + 1, argv + argc), env);
+}
