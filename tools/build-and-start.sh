@@ -7,7 +7,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 target="$1"
 program="$2"
 shift 2
-"$root/tools/setup-deps.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+"$root/tools/setup-deps.sh" run
+# The tests are built by tools/run-tests.sh, in build folders of their own.
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 cmake --build "$root/build" -j2 --target "$target"
 exec "$root/build/$program" "$@"

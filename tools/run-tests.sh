@@ -5,7 +5,7 @@
 # is CTest's summary over all three.
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/tools/setup-deps.sh" || exit 1
+"$root/tools/setup-deps.sh" test || exit 1
 jobs="${TARVEX_JOBS:-2}"
 
 failed=0

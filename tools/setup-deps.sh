@@ -1,18 +1,35 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests and the screenshots need, if any is missing.
-# Idempotent; uses sudo only when not run as root.
+# Installs the Debian packages a task needs, if any is missing. Idempotent; uses sudo only when
+# not run as root.
+#   setup-deps.sh run    building and running the window (tools/run-updater.sh, run-demo.sh)
+#   setup-deps.sh deb    building the Debian package (tools/build-deb.sh)
+#   setup-deps.sh test   all of the above, plus what the tests, the Windows build, the package
+#                        and the screenshots need (tools/run-tests.sh; the default)
 set -eu
+set_name="${1:-test}"
 
-# Build: compiler, CMake, Qt 6 Widgets, hidapi. Tests: GoogleTest, benchmarks, zlib (the
-# checksum reference), fonts. The kernel test's guest: qemu, busybox, cpio, kmod, zstd, xz,
-# fontconfig.
-# The Windows build: mingw-w64, python3 (icon group, PE check) and wine.
-# Screenshots: Xvfb, xwd, ImageMagick, rsvg; xdotool finds windows for the Windows smoke test.
-PACKAGES="cmake ninja-build g++ make pkg-config qt6-base-dev libgl-dev libhidapi-dev libudev-dev
-zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+# Build and run: compiler, CMake, Qt 6 Widgets (with its Wayland platform), hidapi, a font.
+RUN_PACKAGES="cmake ninja-build g++ make pkg-config qt6-base-dev qt6-wayland libgl-dev
+libhidapi-dev libudev-dev fonts-dejavu-core"
+# The package: dpkg-shlibdeps finds its dependencies.
+DEB_PACKAGES="dpkg-dev file"
+# Tests: GoogleTest, benchmarks, zlib (the checksum reference). The kernel test's guest: qemu,
+# busybox, cpio, kmod, zstd, xz, fontconfig. The Windows build and its zips: mingw-w64, python3
+# (icon group, PE check), zip, wine. The X and Wayland tests and screenshots: Xvfb, xwd,
+# ImageMagick, rsvg, xdotool, weston. The package's checks:
+# desktop-file-utils, appstream, lintian.
+TEST_PACKAGES="zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
 qemu-system-x86 busybox-static cpio kmod zstd xz-utils fontconfig
-g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python3 wine64
-xvfb x11-apps imagemagick librsvg2-bin xdotool"
+g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python3 zip unzip wine64
+xvfb x11-apps imagemagick librsvg2-bin xdotool weston
+desktop-file-utils appstream lintian"
+
+case "$set_name" in
+    run) PACKAGES="$RUN_PACKAGES" ;;
+    deb) PACKAGES="$RUN_PACKAGES $DEB_PACKAGES" ;;
+    test) PACKAGES="$RUN_PACKAGES $DEB_PACKAGES $TEST_PACKAGES" ;;
+    *) echo "usage: $0 [run|deb|test]" >&2; exit 2 ;;
+esac
 
 missing=""
 for p in $PACKAGES; do

@@ -87,14 +87,26 @@ void Monitor::DiscoveryPass() {
         // An update's walk may have found the device meanwhile: hold it without a word.
         if (link->IsOpen()) {
             m_held = true;
+            m_noAccessReported = false;
             return;
         }
-        if (link->FindDevice() != WalkResult::Found) return;
-        m_held = true;
-        const Identity identity = IdentifyDevice(*link);
-        event = MonitorEvent{identity.recognised ? MonitorEvent::Kind::Recognised
-                                                 : MonitorEvent::Kind::Unknown,
-                             identity.version, m_epoch.load()};
+        const WalkResult walk = link->FindDevice();
+        if (walk != WalkResult::Found) {
+            // Only a refusal for lack of rights gets the hint; a node held elsewhere does not.
+            const bool noAccess = walk == WalkResult::NoAccess &&
+                                  link->LastOpenResult() == hid::Result::NoAccess;
+            if (noAccess == m_noAccessReported) return;
+            m_noAccessReported = noAccess;
+            event = MonitorEvent{noAccess ? MonitorEvent::Kind::NoAccess : MonitorEvent::Kind::Lost,
+                                 0, m_epoch.load()};
+        } else {
+            m_held = true;
+            m_noAccessReported = false;
+            const Identity identity = IdentifyDevice(*link);
+            event = MonitorEvent{identity.recognised ? MonitorEvent::Kind::Recognised
+                                                     : MonitorEvent::Kind::Unknown,
+                                 identity.version, m_epoch.load()};
+        }
     }
     m_sink(*event);
 }

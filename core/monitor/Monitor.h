@@ -82,6 +82,9 @@ private:
     std::atomic<unsigned> m_pauses{0};
     std::atomic<std::uint64_t> m_epoch{0};
     bool m_held = false; // the monitor thread's own view: a device is held
+    // The monitor thread's own: NoAccess was the last thing reported, so it is not repeated
+    // every second, and a Lost clears it when that device goes.
+    bool m_noAccessReported = false;
     std::thread m_thread;
 };
 

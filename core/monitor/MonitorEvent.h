@@ -9,12 +9,16 @@ namespace tarvex {
 // The texts the device name field shows.
 constexpr const char DEVICE_NAME_TEXT[] = "Brenlo Tarvex for Quindle";
 constexpr const char UNKNOWN_DEVICE_TEXT[] = "Unknow device !";
+// A device is present but this user may not open it: most often the udev rule is missing.
+constexpr const char NO_ACCESS_TEXT[] = "No access: install 70-tarvex-updater.rules";
 
 struct MonitorEvent {
     enum class Kind {
         Recognised, // a device was found and recognised: name, version, "Update" enabled
         Unknown,    // a device was found and not recognised: "Unknow device !"
-        Lost,       // the held device took no keep-alive: fields empty, "Update" off, bar at 0
+        Lost,       // the held device took no keep-alive, or the device without access went:
+                    // fields empty, "Update" off, bar at 0
+        NoAccess,   // a device is present but may not be opened: the hint in the name field
     };
     Kind kind = Kind::Lost;
     std::uint16_t version = 0; // the device's version, for Recognised

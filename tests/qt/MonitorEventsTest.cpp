@@ -1,5 +1,5 @@
 // The monitor's events in the window: a device found and recognised, found and not recognised,
-// and lost, whether they come from the monitor over the bus or are handed to the window
+// present without access, and lost, whether they come from the monitor over the bus or are handed to the window
 // directly; events formed before an update are dropped.
 #include "qttest/WindowOnBus.h"
 
@@ -64,6 +64,31 @@ TEST_F(WindowOnBus, UnplugClearsTheFieldsAndTheBarAndAReplugShowsTheDeviceAgain)
     EXPECT_EQ(Text("deviceVersion"), "V1.22");
 }
 
+// A device this user may not open: the hint stands in the name field and nothing else changes,
+// until the device opens (the rule installed) or goes.
+TEST_F(WindowOnBus, DeviceWithoutAccessShowsTheHintUntilItOpensOrGoes) {
+    sim::InterfaceSpec kind = sim::DeviceSpec();
+    kind.openResult = hid::Result::NoAccess;
+    const sim::InterfaceId device = bus.PlugDevice(UpdatableDevice(), kind);
+    Open();
+    ASSERT_TRUE(PumpUntil([this] { return Text("deviceName") == tarvex::NO_ACCESS_TEXT; }));
+    EXPECT_EQ(Text("deviceVersion"), "");
+    EXPECT_FALSE(UpdateButton()->isEnabled());
+    EXPECT_EQ(Text("fileVersion"), "V1.23");
+
+    bus.SetOpenResult(device, hid::Result::Ok);
+    ASSERT_TRUE(WaitForRecognised());
+    EXPECT_EQ(Text("deviceName"), tarvex::DEVICE_NAME_TEXT);
+
+    bus.Unplug(device);
+    bus.SetOpenResult(device, hid::Result::NoAccess);
+    bus.Replug(device);
+    ASSERT_TRUE(PumpUntil([this] { return Text("deviceName") == tarvex::NO_ACCESS_TEXT; }));
+    EXPECT_EQ(Text("deviceVersion"), "");
+    bus.Unplug(device);
+    ASSERT_TRUE(PumpUntil([this] { return Text("deviceName").empty(); }));
+}
+
 // Each event changes only what it is about, in the order the events come.
 TEST_F(FrozenWindowOnBus, EachEventSetsItsOwnFields) {
     Open();
@@ -76,6 +101,7 @@ TEST_F(FrozenWindowOnBus, EachEventSetsItsOwnFields) {
         {{Kind::Recognised, 0x0122, 0}, {"Brenlo Tarvex for Quindle", "V1.22", true}, 7},
         {{Kind::Unknown, 0x0999, 0}, {"Unknow device !", "V1.22", true}, 7},
         {{Kind::Lost, 0, 0}, {"", "", false}, 0},
+        {{Kind::NoAccess, 0, 0}, {tarvex::NO_ACCESS_TEXT, "", false}, 0},
         {{Kind::Unknown, 0x0999, 0}, {"Unknow device !", "", false}, 0},
         {{Kind::Recognised, 0x0124, 0}, {"Brenlo Tarvex for Quindle", "V1.24", true}, 0},
     };

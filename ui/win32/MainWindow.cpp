@@ -151,6 +151,9 @@ void MainWindow::OnMonitorEvent(const tarvex::MonitorEvent& event) {
     case Kind::Unknown:
         SetItemText(IDC_DEVICE_NAME, tarvex::UNKNOWN_DEVICE_TEXT);
         break;
+    case Kind::NoAccess:
+        SetItemText(IDC_DEVICE_NAME, tarvex::NO_ACCESS_TEXT);
+        break;
     case Kind::Lost:
         SetItemText(IDC_DEVICE_NAME, "");
         SetItemText(IDC_DEVICE_VERSION, "");

@@ -217,6 +217,68 @@ TEST_F(MonitorTest, UnplugIsReportedWithTheHandleClosedAndTheDeviceIsFoundAgain)
     EXPECT_TRUE(rig.link.Lock()->IsOpen());
 }
 
+// A device whose node this user may not open gets one NoAccess, not one a second; a node held
+// elsewhere gets nothing, as before.
+struct RefusedOpen {
+    const char* name;
+    hid::Result openResult;
+    bool noAccessReported;
+};
+
+void PrintTo(const RefusedOpen& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MonitorRefusedOpenTest : public MonitorTest,
+                               public ::testing::WithParamInterface<RefusedOpen> {};
+
+TEST_P(MonitorRefusedOpenTest, ReportedOnceWhenTheRightsAreMissing) {
+    sim::InterfaceSpec kind = sim::DeviceSpec();
+    kind.openResult = GetParam().openResult;
+    const auto device = bus.PlugDevice(DeviceFaults(0x0122, 0x96), kind);
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return bus.OpenAttempts(device) >= 4; }));
+    rig.monitor.Stop();
+    const auto entries = rig.events.Entries();
+    ASSERT_EQ(entries.size(), GetParam().noAccessReported ? 1u : 0u);
+    if (!entries.empty()) {
+        EXPECT_EQ(entries[0].event.kind, Kind::NoAccess);
+        EXPECT_TRUE(rig.monitor.IsCurrent(entries[0].event));
+    }
+    EXPECT_EQ(bus.OpenHandles(), 0u);
+    EXPECT_TRUE(bus.Traffic().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OpenResults, MonitorRefusedOpenTest,
+    ::testing::Values(RefusedOpen{"NoAccess", hid::Result::NoAccess, true},
+                      RefusedOpen{"Busy", hid::Result::Busy, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The hint gives way to the identification once the device opens, and to a Lost when the
+// device goes without ever having opened.
+TEST_F(MonitorTest, NoAccessIsClearedByTheIdentificationOrByALost) {
+    const auto device = bus.PlugDevice(DeviceFaults(0x0122, 0x96));
+    bus.SetOpenResult(device, hid::Result::NoAccess);
+    Start();
+    ASSERT_EQ(rig.events.WaitFor(Kind::NoAccess), 0);
+    bus.SetOpenResult(device, hid::Result::Ok);
+    ASSERT_EQ(rig.events.WaitFor(Kind::Recognised, 1), 1);
+
+    bus.Unplug(device);
+    ASSERT_EQ(rig.events.WaitFor(Kind::Lost, 2), 2);
+    bus.SetOpenResult(device, hid::Result::NoAccess);
+    bus.Replug(device);
+    ASSERT_EQ(rig.events.WaitFor(Kind::NoAccess, 3), 3);
+    bus.Unplug(device);
+    ASSERT_EQ(rig.events.WaitFor(Kind::Lost, 4), 4);
+    // Nothing more while nothing is there.
+    const unsigned listings = bus.Listings();
+    ASSERT_TRUE(WaitUntil([&] { return bus.Listings() >= listings + 3; }));
+    rig.monitor.Stop();
+    EXPECT_EQ(rig.events.Count(), 5u);
+}
+
 TEST_F(MonitorTest, PauseHoldsOffTheKeepAlives) {
     const auto device = bus.PlugDevice(DeviceFaults(0x0122, 0x96));
     Start();

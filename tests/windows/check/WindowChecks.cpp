@@ -101,6 +101,7 @@ void CheckMonitorEvents(HWND main) {
     } SEQUENCE[] = {
         {Kind::Recognised, 0x0122, 0, tarvex::DEVICE_NAME_TEXT, "V1.22", true},
         {Kind::Lost, 0, 0, "", "", false},
+        {Kind::NoAccess, 0, 0, tarvex::NO_ACCESS_TEXT, "", false},
         {Kind::Unknown, 0, 0, tarvex::UNKNOWN_DEVICE_TEXT, "", false},
         {Kind::Recognised, 0x0999, 1, tarvex::UNKNOWN_DEVICE_TEXT, "", false}, // stale
         {Kind::Recognised, 0x1A05, 0, tarvex::DEVICE_NAME_TEXT, "V1A.05", true},

@@ -71,6 +71,9 @@ void MainWindow::ShowMonitorEvent(const tarvex::MonitorEvent& event) {
     case tarvex::MonitorEvent::Kind::Unknown:
         name->setText(QLatin1String(tarvex::UNKNOWN_DEVICE_TEXT));
         break;
+    case tarvex::MonitorEvent::Kind::NoAccess:
+        name->setText(QLatin1String(tarvex::NO_ACCESS_TEXT));
+        break;
     case tarvex::MonitorEvent::Kind::Lost:
         name->clear();
         version->clear();

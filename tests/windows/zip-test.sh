@@ -1,0 +1,58 @@
+#!/bin/bash
+# Unpacks the x86_64 download (tarvex-updater-1.23-win64.zip) into a scratch folder: it must hold
+# the program, the README and the licence as text. Then starts the program from there under Wine:
+# its window must appear, and its close command must end it with status 0.
+# usage: zip-test.sh WINDOWS_OUTPUT_DIR SCRATCH_DIR
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+out=$1
+scratch=$2
+zip_file="$out/tarvex-updater-1.23-win64.zip"
+build="$out/x86_64"
+fail() { echo "FAILED: $*"; exit 1; }
+command -v unzip >/dev/null || { echo "unzip is not installed; skipped"; exit 77; }
+[ -f "$zip_file" ] || { echo "$zip_file is not built (tools/build-windows.sh makes it); skipped"; exit 77; }
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+unzip -q "$zip_file" -d "$scratch"
+for f in tarvex-updater.exe README.txt LICENSE.txt; do
+    [ -s "$scratch/$f" ] || fail "$f is not in the zip"
+done
+grep -q "MIT License" "$scratch/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
+grep -q "^# Brenlo Tarvex Updater for Quindle Boot" "$scratch/README.txt" || fail "README.txt is not the README"
+echo "zip holds: $(cd "$scratch" && ls | tr '\n' ' ')"
+
+. "$here/wine-session.sh"
+wine_session_start "$build"
+probe="$build/tests/windows/tarvex-win32-probe.exe"
+[ -f "$probe" ] || fail "$probe is missing from the Windows build"
+caption="Brenlo Tarvex Updater for Quindle Boot"
+
+(cd "$scratch" && exec "$WINE" tarvex-updater.exe) &
+app=$!
+xid=""
+for _ in $(seq 1 240); do
+    xid=$(xdotool search --name "^${caption}\$" 2>/dev/null | head -n1 || true)
+    [ -z "$xid" ] || break
+    kill -0 "$app" 2>/dev/null || fail "the program ended without showing its window"
+    sleep 0.5
+done
+[ -n "$xid" ] || fail "no window with the caption \"$caption\""
+echo "window $xid from the unpacked zip"
+"$WINE" "$probe" list "$caption" | tr -d '\r' | grep -qx "Edit|1010|V1.23|visible|enabled" ||
+    fail "the window does not show the built-in version V1.23"
+
+"$WINE" "$probe" close "$caption" || fail "could not give the window its close command"
+for _ in $(seq 1 120); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.5
+done
+if kill -0 "$app" 2>/dev/null; then
+    kill "$app"
+    fail "the program did not end after its close command"
+fi
+status=0
+wait "$app" || status=$?
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+echo "closed: the process ended with status 0"
