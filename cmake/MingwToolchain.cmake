@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The body of the mingw-w64 cross toolchains; each toolchain file sets CMAKE_SYSTEM_PROCESSOR and
 # _triplet, then includes this. The posix threading flavour of the compiler is used: the
 # monitor, the update's worker and the link's lock are std::thread and std::mutex, which the

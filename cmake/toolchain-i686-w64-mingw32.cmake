@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for Windows (i686) with mingw-w64.
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(_triplet i686-w64-mingw32)

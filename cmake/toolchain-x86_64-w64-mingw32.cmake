@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for Windows (x86_64) with mingw-w64.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(_triplet x86_64-w64-mingw32)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the udev component into a scratch prefix and checks the rule that lands there.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the icon PNGs into a C++ source as byte arrays: cmake -DOUT=... -DIN_DIR=... -P this.
 set(_sizes 256 48 32 16)
 set(_body "// Generated from res/icons at build time; do not edit.\n#include \"res/Resource.h\"\n#include \"res/Templates.h\"\n\nnamespace res {\nnamespace {\n")

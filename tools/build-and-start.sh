@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds one program of the project and starts it with the given
 # options. The README's start commands are thin wrappers around it.
 #   build-and-start.sh TARGET PATH-IN-BUILD [options...]

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds the programs in build/ and makes the Debian package there
 # with CPack: build/tarvex-updater_1.23_<arch>.deb.
 set -eu

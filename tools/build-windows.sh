@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Cross-builds the Windows executables with mingw-w64: build-windows/i686 (the 32-bit program)
 # and build-windows/x86_64, each with tarvex-updater.exe at its top and the Windows checks in
 # tests/windows/, then the download for each: tarvex-updater-1.23-win32.zip and -win64.zip with

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Renders the application icon's artwork (res/icons/app-icon.svg) to the PNG sizes the program
 # embeds (256, 48, 32 and 16 pixels) and the 128 pixels the desktop's icon theme also takes.
 set -eu

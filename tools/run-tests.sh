@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs what is missing, then builds and runs every test in three configurations: a normal
 # build with warnings as errors, AddressSanitizer with UndefinedBehaviorSanitizer, and
 # ThreadSanitizer, each in its own build directory. Exits non-zero if any fails; the last line

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Starts the updater on a real X server of its own (Xvfb), waits for its window, lets the
 # monitor run for a few seconds, then ends the window with Esc as a user would. Prints the
 # program's exit code and whatever it printed, so a sanitizer build can be checked end to end:

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages a task needs, if any is missing. Idempotent; uses sudo only when
 # not run as root.
 #   setup-deps.sh run    building and running the window (tools/run-updater.sh, run-demo.sh)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Takes the demo's screenshots in docs/ from its real X windows under Xvfb: the updater beside
 # the simulated device's control window, after a whole update, with the update's closing
 # message box up and once it has been dismissed. Usage: take-demo-screenshots.sh <demo>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Takes the 200 % screenshots in docs/ from the real X windows of the updater under Xvfb, with
 # QT_SCALE_FACTOR=2: the main window and the About box (whose icon shows how sharp it stays).
 # Usage: take-hidpi-screenshots.sh <updater>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Takes the screenshots in docs/ from the real X windows of the updater under Xvfb: the main
 # window, its system menu (Alt+Space) and the About box. Usage: take-screenshots.sh <updater>
 set -eu

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by every script that needs a real X server of its own: starts Xvfb on a free display,
 # exports DISPLAY, and stops the server with xvfb_session_stop (the caller's EXIT trap calls it).
 #   xvfb_session_start [WIDTHxHEIGHTxDEPTH]

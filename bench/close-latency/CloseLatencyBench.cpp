@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long Monitor::Stop() takes to return, on the real clock: with no device (the monitor in
 // its one-second wait before a search) and with a device held (in its 200 ms wait before a
 // keep-alive). Stop wakes the wait, so either should take about a thread's wake-up and join,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the walk for the device costs as the number of HID interfaces grows: walks over the
 // simulated port with the device behind n interfaces of other devices (which the listing
 // leaves out), and behind n interfaces with the device's ids that refuse to open (which the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line's update --all on 1, 2 and 4 simulated devices at full-speed USB timing:
 // each device on its own link and thread, so four should take about as long as one.
 // Goal: four devices in at most 1.2 x the time of one.

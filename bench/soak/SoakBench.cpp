@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monitor over the simulated port through many plug and unplug cycles, each found and
 // identified, then an update: what it leaves behind. Before and after: the handles open on the
 // bus, the process's open file descriptors and its resident memory. The goal is no handle left

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A HID port that passes every call to another and times the report transfers: the time
 // inside them is the device's (the simulated bus and its modelled USB delays); what an update
 // takes beyond that is the program's own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the updater adds to the device's own time in a whole update (667 reports written, 107
 // answers read), measured on the core's UpdateFirmware against the simulated device. The time
 // inside the report transfers is the device's (the simulated bus, and its modelled USB

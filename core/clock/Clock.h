@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the core's waits come from. The program uses the steady clock; a test hands the
 // monitor and the update a clock of its own, which can shorten the waits and record them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/BootLoaderLink.h"
 
 #include <utility>

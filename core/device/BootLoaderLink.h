@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The link to the boot loader: the open interface of the device and the two report buffers
 // that every exchange goes through. The buffers are never cleared: a report sets only its own
 // bytes and the rest go out as earlier reports left them, whoever sent those (the monitor's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The identification exchange, made once on a device the monitor has just found: the version
 // request, then a checksum request over the whole image whose answer is read and dropped.
 #pragma once

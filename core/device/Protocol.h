@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device's command protocol: its identity, the flash geometry, the five commands, and the
 // layout of the 65-byte reports that carry them. Byte 0 of every report is the report id, 0x00
 // in both directions (the device's reports are unnumbered); bytes 1-64 are the report data.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hid/HidPort.h"
 
 namespace hid {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HID port: what the core needs of a platform's HID stack, shaped like hidapi. It lists the
 // interfaces that carry given vendor and product ids, opens one by its path, and moves whole
 // 65-byte reports (byte 0 the report id) through it, each read within a bound. Every platform

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "monitor/Monitor.h"
 
 #include "device/Identify.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device monitor: a thread that keeps the front end following the device. While no device
 // is held it searches once a second; a device it finds is identified once and reported; while
 // one is held it writes a keep-alive every 200 ms, and a keep-alive that cannot be written

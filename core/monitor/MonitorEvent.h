@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the monitor tells its front end. Events carry values: the front end shows them as they
 // come, in order, on its own thread.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The built-in payload, generated from the release in firmware/release/, which holds one matched set of files:
 #   image.bin      the firmware image, BLOCK_COUNT x BLOCK_SIZE bytes, sent as stored
 #   checksums.txt  one line per block: the checksum the device reports once it is programmed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The firmware release built into the program: the image, the checksum that the device must
 // report for each of its blocks once programmed, and the release's version. They are generated
 // at build time from the matched set of files in firmware/release/ and never change at run time.

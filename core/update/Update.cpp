@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "update/Update.h"
 
 #include "device/Version.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The update procedure on a link: the version request and the two gates, then block by block
 // an erase, the block's 16 data packets, the program command and a checksum compared with the
 // release's table, and a closing version request. It ends with exactly one outcome: the step

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the "Update" button does, for any front end: hold the monitor off, let a keep-alive
 // already under way settle, walk for the device again and run the update on what the walk
 // found. Runs on the caller's thread; a window runs it on a worker so that it keeps painting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "update/Verify.h"
 
 namespace tarvex {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read-only check of a device's flash against the release: for each block, a checksum
 // request over that block alone, its answer compared with the release's table. Nothing is
 // erased or written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HID port on Linux, over hidapi's hidraw backend.
 //
 // hidraw nodes are shared by nature: any number of openers may hold one. A read returns the

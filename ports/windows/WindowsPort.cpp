@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HID port on Windows, over SetupAPI, the HID class library and overlapped file I/O.
 //
 // The listing walks the present HID interfaces by member index within one device-information

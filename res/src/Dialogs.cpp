@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About box and the main window, item by item in template (tab and z-) order.
 #include "res/Resource.h"
 #include "res/Templates.h"

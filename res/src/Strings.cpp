@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The string table.
 #include "res/Resource.h"
 #include "res/Templates.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Builds the Windows icon group of the program from its artwork.
 
 Eleven images, in the order Windows picks from: the 256 x 256 artwork as PNG; 48, 32 and

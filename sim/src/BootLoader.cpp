@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/BootLoader.h"
 
 #include "sim/Checksum.h"

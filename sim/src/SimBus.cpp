@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated bus: plugging, faults and what tests inspect.
 #include "sim/SimBus.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated bus as the port sees it: listing, opening, and report transfers.
 #include "sim/SimBus.h"
 

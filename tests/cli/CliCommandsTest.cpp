@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands on simulated devices, run as a process: what each prints where, and its exit
 // code. Devices answer at once unless a case says otherwise; a silent device's read bound is
 // shortened by the bus's time scale.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ctrl+C on the demo as a process while blocks are written: the handler's first interrupt says
 // the update stops after the current block, and it does, with code 3 and the block named. The
 // child is held (SIGSTOP) the moment its fifth block is reported, so the interrupt lands while

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the command line's demo as a process and collects what it wrote and its exit code.
 #pragma once
 

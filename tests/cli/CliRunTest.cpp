@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands in process, where a test holds the clock and the stop flag: --wait polls on the
 // clock it is handed, and a stop asked for while blocks are written ends the update after the
 // current block, as the interrupt handler asks it to.

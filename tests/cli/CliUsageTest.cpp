@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bad command lines: one clear line on standard error, code 64, and not one report sent.
 #include "CliProcess.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A strict reader for the flat JSON objects the command line prints: string, number, true,
 // false and arrays of numbers as values. Anything else, or bad syntax, is no object.
 #pragma once

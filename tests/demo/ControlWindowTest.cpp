@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control window beside the updater's window on the same simulated bus: its settings reach
 // the device, a report refused at a chosen step of an update ends that update at that step,
 // and after a whole update the device reports the release's version.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control window's reading of the device: the flash compared with the image block by
 // block, and the bus's traffic sorted into the tally it shows.
 #include "simdemo/DeviceStatus.h"

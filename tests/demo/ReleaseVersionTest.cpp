@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated device's version once an update has put a release on it: while its flash holds
 // the whole release, the version answer is the release's; any other flash, the device's own.
 #include "sim/BootLoader.h"

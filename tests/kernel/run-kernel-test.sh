@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Boots a Debian kernel under qemu (software emulation) with a small initramfs that holds the
 # kernel's HID modules, busybox and the guest test program, and checks the result line the
 # guest prints. The guest creates virtual devices through /dev/uhid and drives them through the

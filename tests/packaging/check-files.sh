@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Checks that a folder holds exactly the installed files of installed-files.txt: each one, and
 # nothing besides; the programs executable, the rest not.
 #   check-files.sh ROOT LIST WITH_CLI(0|1)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs lintian on the package: an error, or lintian failing to run, fails; warnings are shown.
 #   lintian-check.sh DEB_DIR
 set -eu

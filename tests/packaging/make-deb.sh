@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Makes the Debian package of a build with CPack, into a scratch folder of its own.
 #   make-deb.sh BUILD_DIR OUT_DIR
 set -eu

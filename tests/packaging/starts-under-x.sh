@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Starts a program on an X server of its own (Xvfb): its window must show with the updater's
 # caption, and Esc must end it with status 0. Exits 77 where Xvfb or xdotool is missing.
 #   starts-under-x.sh PROGRAM

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Unpacks the package with dpkg-deb -x into a scratch folder.
 #   unpack-deb.sh DEB_DIR OUT_DIR
 set -eu

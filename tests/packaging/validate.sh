@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs the desktop's own validator on an installed file: desktop-file-validate on the desktop
 # entry, appstreamcli (without the network) on the AppStream data. Exits 77 where the validator
 # is not installed.

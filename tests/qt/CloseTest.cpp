@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every way the window ends stops the monitor, woken from its wait at once, and the window
 // goes at once; a close asked for during an update waits for the update's end and its box.
 #include "qttest/WindowOnBus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as it opens, against its template: caption, icon, fields, button, labels and
 // group boxes, each control where the template puts it, and clicks that reach the button
 // under the group box drawn over it.

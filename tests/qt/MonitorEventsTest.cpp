@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monitor's events in the window: a device found and recognised, found and not recognised,
 // present without access, and lost, whether they come from the monitor over the bus or are handed to the window
 // directly; events formed before an update are dropped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's own system menu: its items, how it opens, and where its commands go; the About
 // box it opens, modal over the main window, which meanwhile keeps following the monitor.
 #include "qttest/WindowOnBus.h"

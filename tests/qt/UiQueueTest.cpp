@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hand-off to the UI thread: calls posted from other threads run on the UI thread, in the
 // order each thread posted them, also while a call runs a nested event loop.
 #include "UiQueue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Update" through the window over the simulated bus: the worker's progress reaches the bar,
 // the outcome comes as a modal message box with its caption and text exactly, the wait cursor
 // lasts until the box, a held Shift lets an equal or newer version through, and a second click

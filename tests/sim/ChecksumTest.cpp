@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/Checksum.h"
 
 #include <gtest/gtest.h>

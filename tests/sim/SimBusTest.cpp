@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated bus through the port's calls, as the walk and the link make them: listing,
 // opening, report transfers, faults, and plugging from another thread.
 #include "sim/SimBus.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails when any executable in EXECUTABLES (a list) loads a Qt library: ldd names every shared
 # library the executable pulls in, directly or through another.
 if(NOT EXECUTABLES)

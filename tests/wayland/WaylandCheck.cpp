@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt window on a Wayland compositor: it must come up on the wayland platform, be shown
 // (the compositor has configured its surface), show what the monitor found on the simulated
 // bus, and end when it is closed. Exit 0 when all of that holds; the failure is printed.

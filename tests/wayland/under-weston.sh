@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a program under a headless Wayland compositor of its own (weston's headless backend)
 # with QT_QPA_PLATFORM=wayland, and exits with its status. Exits 77, with the reason, where
 # weston or Qt's Wayland platform is not installed or the compositor cannot start here.

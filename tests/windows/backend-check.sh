@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Runs the checks of the Win32 window backend and of the executable's resources under Wine.
 # usage: backend-check.sh WINDOWS_BUILD_DIR (the x86_64 build)
 set -eu

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks the headers of a built Windows executable: machine type, PE32 or PE32+, the GUI
 subsystem, and that it imports only DLLs that every Windows has (everything else is linked in
 statically), including the ones the program needs for its window, HID and setup calls.

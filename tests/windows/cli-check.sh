@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Runs the x86_64 console program under Wine with no device attached: --help documents the
 # exit codes and ends with 0, list finds no device and ends with 2 ("no device").
 # usage: cli-check.sh WINDOWS_BUILD_DIR (the x86_64 build)

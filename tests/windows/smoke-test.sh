@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Starts the x86_64 executable under Wine on a private X server: its window must appear with its
 # caption and controls in their starting state (no device attached: empty device fields, Update
 # disabled, the built-in version shown), then its close command must end the process cleanly,

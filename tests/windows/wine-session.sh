@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the Wine tests: a private X server (Xvfb) and a Wine prefix inside the Windows
 # build directory, both taken down when the test ends. Exits with 77 (skipped) where Wine or
 # Xvfb is not installed, or the Windows build has not been made.

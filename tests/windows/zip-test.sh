@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Unpacks the x86_64 download (tarvex-updater-1.23-win64.zip) into a scratch folder: it must hold
 # the program, the README and the licence as text. Then starts the program from there under Wine:
 # its window must appear, and its close command must end it with status 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes the sample firmware release in firmware/release/: 35 blocks of high-entropy bytes from
 // a fixed seed, and the table of the checksums that the simulated device reports for them once
 // programmed. Run once; its output is committed, so the build never depends on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "win32/AboutBox.h"
 
 #include "win32/DialogTemplate.h"

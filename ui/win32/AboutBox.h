@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About box: template IDD_ABOUT, run modally over its owner (the owner takes no input
 // while it runs); OK, Enter, Esc and its close button end it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Layout of an extended template: a header (version 1, signature 0xFFFF, help id, extended
 // style, style, item count, position and size, menu, class, caption, then the font because the
 // template has DS_SETFONT), then each item DWORD-aligned (help id, extended style, style,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Extended dialog templates (the DLGTEMPLATEEX layout) built in memory from the template data in
 // res/, so that both window systems create their dialogs from one description.
 #pragma once

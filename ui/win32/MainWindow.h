@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: the dialog laid out from template IDD_MAIN, a plain dialog procedure, the
 // system menu with the About box, the monitor's events shown as they are posted, and the
 // "Update" button, whose update runs on a worker thread so that the window keeps painting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "Update" button: the update runs on a worker thread with the monitor paused; its
 // progress, the version it reads back and its end come back as posted messages. The closing
 // message box is shown on the UI thread, and the monitor resumes only once it is dismissed.

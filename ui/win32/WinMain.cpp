@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows program: the main window over the system's HID port and the steady clock.
 #include "win32/MainWindow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The messages that other threads post to the main window. Each carries its values: the
 // monitor's events and the update's progress, version and end reach the window in the order
 // they were posted, on the UI thread, and nothing of the window is shared with the poster.

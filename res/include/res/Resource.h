@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Resource ids of the program: dialog templates, controls, strings, icon, menu command.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's resources as data, one source for every window system: the two dialog
 // templates, the string table and the icon images. Coordinates are in dialog units; styles
 // are the Windows style bits, which the Win32 window passes on as they are and the Qt window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BesideUpdater.h"
 
 #include "simdemo/ControlWindow.h"

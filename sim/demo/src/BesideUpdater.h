@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Puts the control window beside the updater's window and has it watch the "Update" button.
 #pragma once
 

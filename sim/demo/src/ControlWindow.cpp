@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "simdemo/ControlWindow.h"
 
 #include "HexSpinBox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The updater over a simulated device: the program's own window, its HID port answered by a
 // simulated bus, with the simulator's control window beside it. The demo ends with the
 // updater's window.

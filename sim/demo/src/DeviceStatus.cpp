@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "simdemo/DeviceStatus.h"
 
 #include "device/Protocol.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HexSpinBox.h"
 
 namespace simdemo {

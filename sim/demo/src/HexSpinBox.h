@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A spin box that shows and takes its value in hexadecimal, 0x and a fixed number of digits.
 #pragma once
 

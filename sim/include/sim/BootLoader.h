@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A model of the device's boot loader, as its USB side sees the updater's reports.
 //
 // Receive() takes the 64 data bytes of one output report (the report id already dropped, as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated boot loader's checksum function.
 //
 // The device reports, for a range of its application flash, the CRC-32 of those bytes in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a simulated device identifies itself and misbehaves on demand. One plain struct, shared
 // by the simulated HID bus and by anything else that carries the boot loader model to a
 // transport (such as a kernel uhid bridge), so a test states a fault the same way for both.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated HID bus: interfaces that carry their own vendor and product ids and may refuse
 // to open; a device interface carries a boot loader model that answers its reports. Interfaces
 // can be plugged and unplugged at any moment from any thread. Every report written and read is

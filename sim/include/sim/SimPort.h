@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HID port over a simulated bus: what tests and the demos link in place of the platform's.
 #pragma once
 

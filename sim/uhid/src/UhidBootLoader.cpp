@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/uhid/UhidBootLoader.h"
 
 #include <chrono>

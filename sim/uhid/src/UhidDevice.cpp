@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/uhid/UhidDevice.h"
 
 #include <dirent.h>

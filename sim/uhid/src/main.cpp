@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarvex-uhid-device: the simulated boot loader as a kernel HID device, so the real updater
 // can find, identify and update it on a Linux machine without the hardware. Run as root (it
 // opens /dev/uhid); it gives the hidraw node to the user who ran sudo, so the updater needs no

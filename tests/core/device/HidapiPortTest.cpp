@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hidapi port on a machine without the device: a listing finds nothing, and a path that is
 // not there does not open. The device itself is the kernel test's business.
 #include "hid/HidPort.h"

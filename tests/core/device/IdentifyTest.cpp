@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The identification exchange on a device just found: which mode bytes are recognised, what is
 // sent when a step fails, and the exact checksum request.
 #include "device/Identify.h"

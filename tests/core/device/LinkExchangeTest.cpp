@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The link's exchanges over the simulated port: what goes on the wire from the output report,
 // what comes back into the input report, and that every read is bounded.
 #include "device/BootLoaderLink.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/Version.h"
 
 #include "hid/HidPort.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk for the device over the simulated port: which interface it takes, which it opens
 // and closes on the way, and that it leaves no handle open but the one it found.
 #include "device/BootLoaderLink.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monitor over the simulated port: the events it reports as a device comes and goes, what
 // goes over the wire, its pacing, and how it stays off the device while an update runs.
 #include "device/Version.h"

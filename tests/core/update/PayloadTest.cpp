@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in release is a matched set: the checksum table holds what the device model reports
 // for each block of the image once programmed, and the version reads V1.23.
 #include "update/Payload.h"

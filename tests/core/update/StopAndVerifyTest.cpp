@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The update stopped on request, only ever between blocks, and the read-only verify: one
 // checksum request per block, compared with the release's table, nothing erased or written.
 #include "testsupport/TestClock.h"

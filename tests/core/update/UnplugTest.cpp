@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device pulled out after each one of the 774 transfers of a complete update in turn:
 // every run ends with the message of the step that was under way, nothing hangs, the monitor
 // sees the loss and identifies the device once it is back, and a last update succeeds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A recognised device on the simulated port with the monitor following it, ready for the
 // update as the "Update" button runs it (RunUpdateAction).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The update behind "Update", against the simulated device: the complete update on the wire,
 // each way it can fail, the version gate and the mode test, and an update with no device.
 #include "UpdateRig.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The discovery walk run by an ordinary user, as the updater runs on a desktop: a node the user
 // may not open is passed over and the walk goes on to the device behind it; with only that
 // node left the walk says why it found nothing. The test drops root for good, so the guest

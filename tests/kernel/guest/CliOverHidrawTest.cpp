@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line program, as shipped, against a virtual device behind the real hidraw
 // driver: it lists the device, updates it and verifies it, each run as a process of its own.
 #include "GuestDevices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CoreSession.h"
 
 #include "device/Protocol.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's core as a front end runs it, with no window: the Linux HID port, one shared
 // link, the monitor on a shortened test clock, and its events collected as they come.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "GuestDevices.h"
 
 #include "device/Protocol.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Virtual devices for the guest's tests, and the interface listing as the walk sees it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux HID port (ports/hidapi) on a real hidraw node: the listing, the report id in both
 // directions, and what removal and silence look like through it.
 #include "GuestDevices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monitor on the Linux HID port, following a virtual device behind the real hidraw driver:
 // it finds and identifies the device, keeps it alive, and holds a silent one as unknown.
 #include "CoreSession.h"

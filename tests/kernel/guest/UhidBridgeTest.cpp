@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The uhid bridge against the real kernel, seen through plain hidapi: what reaches the model,
 // what comes back, and how its fault controls look from the host's side of the driver.
 #include "sim/uhid/UhidBootLoader.h"

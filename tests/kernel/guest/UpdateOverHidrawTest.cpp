@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "Update" button's action on the Linux HID port, against a virtual device behind the real
 // hidraw driver: a whole update, the device pulled out at chosen points, and a device that
 // stops answering. The monitor runs throughout, as it does under a window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reports as the device takes them (the 64 data bytes, report id dropped), to compare with
 // what the device logged.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testsupport/MonitorRig.h"
 
 #include <thread>

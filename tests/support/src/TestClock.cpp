@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testsupport/TestClock.h"
 
 #include <thread>

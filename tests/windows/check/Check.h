@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A minimal check list for the Windows program checks, which run under Wine where no test
 // framework is built: each failed check prints where and what, and the run fails at the end.
 #pragma once

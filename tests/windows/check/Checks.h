@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check groups of the Windows check program.
 #pragma once
 

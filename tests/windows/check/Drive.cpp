@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Drive.h"
 
 #include "Check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives a window that runs its own modal loop: a step runs from a thread timer inside that
 // loop, so the window is checked exactly as the program runs it, with no hook in the program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows HID port's own calls, on what Wine offers in place of a device: opens that fail
 // for each reason, mapped to what happened, and bounded overlapped transfers through a named
 // pipe standing in for an interface (a read with nothing to read times out, reports pass both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resources of the built executable, read from its file: the version block with its exact
 // strings, the icon group with its eleven images, the string table and the manifest.
 #include "Check.h"

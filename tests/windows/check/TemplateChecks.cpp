@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A dialog made from a template has every control of it, in template order, with the
 // template's class, id, text, style and rectangle (dialog units mapped with the dialog's font),
 // and the template's caption and window style.

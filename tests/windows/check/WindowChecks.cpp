@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as the program runs it (its own modal loop), over the simulated bus and the
 // test clock: its controls against the template data and its starting state, the system menu
 // and the About box's modal run, Enter, Esc and the close command, the monitor's events in the

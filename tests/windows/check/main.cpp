@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks of the Windows program under Wine: the main window over the simulated bus (its
 // controls against the template data, the system menu and the About box, the keys and the
 // close, the monitor's events, a whole update), the HID port's calls and error mapping, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Looks at a top-level window of another program from inside the same Windows session, for the
 // smoke test: lists its controls, or gives it its close command as the caption's close button
 // would.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarvex-updater-cli-demo: the command line over simulated devices on a bus of its own, as the
 // window's demo is. The demo's options come first, then the program's command line:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo's own options, given before the command: how the simulated devices are set up.
 // Each applies to every device.
 #pragma once

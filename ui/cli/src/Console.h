@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard output and error shared by the devices' threads: whole messages, one writer at a
 // time, and the update's progress. On a terminal the progress is one bar on standard error,
 // redrawn in place; otherwise plain lines: the start, every fifth block, the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DeviceRun.h"
 
 #include "device/Identify.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands on the attached interfaces: each device on a link of its own, several devices
 // each on a thread of its own, and one result per device for the summary and the exit code.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One JSON object on one line, for scripts: string, number, flag and number-list fields.
 #pragma once
 

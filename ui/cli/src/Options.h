@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line parsed into a value, or the one line that says what is wrong with it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarvex-updater-cli: the updater's commands for scripts and production lines, on the
 // platform's HID port.
 #include "cli/Cli.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About box: the product's notice and icon, ended with OK, Enter or Esc.
 #pragma once
 

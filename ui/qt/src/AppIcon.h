@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application icon, built from the images embedded in res/.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fonts and dialog units. A template gives every size in dialog units: a horizontal unit is a
 // quarter of the dialog font's average character width, a vertical unit an eighth of its
 // height, so the window keeps the template's proportions whatever font it gets.

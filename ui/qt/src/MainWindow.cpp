@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "uiqt/MainWindow.h"
 
 #include "AboutBox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a Shift key is held, for the update worker's override question. The worker must not
 // ask Qt itself (Qt's key state belongs to the UI thread), so the UI thread keeps this flag
 // current from every Shift press and release the application sees, and the worker reads it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controls of a template, one Qt widget each, placed in template (tab and z-) order.
 #include "uiqt/ObjectNames.h"
 #include "uiqt/TemplateDialog.h"

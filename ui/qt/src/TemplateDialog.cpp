@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "uiqt/TemplateDialog.h"
 
 #include "DialogUnits.h"

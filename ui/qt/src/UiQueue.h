@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calls handed to the UI thread from the monitor and the update worker, run there in the order
 // they were posted. The calls travel through our own queue under a std::mutex, which
 // ThreadSanitizer sees; Qt's queued invocation only wakes the UI thread to drain the queue, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The updater on Linux: the main window over the system's HID port (hidraw through hidapi).
 // The program ends with its window.
 #include "uiqt/MainWindow.h"

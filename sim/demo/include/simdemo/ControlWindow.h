@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's control window: a small top-level window of its own beside the updater's,
 // in the same application. It plugs and unplugs one simulated device, sets what the device
 // reports and how it misbehaves, and shows how much of its flash holds the release and how

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the control window shows of the simulated device: how much of its flash holds the
 // release, and a tally of the reports on the bus.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The steps of an update at which the demo makes the device refuse a report, and the place of
 // each among the reports that a whole update writes: the version request, then per block the
 // erase, 16 data packets, the program command and the checksum request, then the closing

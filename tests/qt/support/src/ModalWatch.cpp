@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qttest/ModalWatch.h"
 
 #include <QAbstractButton>

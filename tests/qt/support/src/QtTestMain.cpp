@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt tests' entry point: one application object for every test, on the offscreen platform
 // unless told otherwise, so no window reaches a screen.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qttest/WindowClock.h"
 
 namespace qttest {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qttest/WindowOnBus.h"
 
 #include "device/Protocol.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names for parameterised cases, so a failing case reads as what it is ("Mode96").
 #pragma once
 

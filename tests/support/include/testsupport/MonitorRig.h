@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monitor over the simulated port, as a front end holds it, with the events it reports
 // recorded: the fixture of the monitor and update tests. The bus starts empty; its device
 // delays and read bounds take 1/100 of their length, as the test clock's waits do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clock the tests hand to the monitor and the update: every wait takes `scale` of its
 // length (1/100 unless told otherwise), so a test sees many monitor passes in little time, and
 // every wait asked for is recorded with its full length, so a test can check the program's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the simulated bus's traffic log: which command a written report carries, the bytes
 // of a range, the transfers of one kind. Header only; a test that uses it links tarvex_sim.
 #pragma once

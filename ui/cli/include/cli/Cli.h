@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line's front end: list, info, update and verify on any HID port, with the
 // output streams and the clock handed in, so the program, its demo over the simulated bus and
 // the tests all run the same commands.

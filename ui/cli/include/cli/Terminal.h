@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program needs of its console: whether standard error is a terminal, and Ctrl+C.
 #pragma once
 

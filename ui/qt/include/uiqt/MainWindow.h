@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The updater's main window: the device's name and version as the monitor finds them, the
 // release's version, and "Update", which runs the update on a worker thread while the window
 // keeps painting. The monitor starts with the window and stops as it ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The object names of the windows' widgets, by which tests and the demo find them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A dialog window built from a template of res/: the template's caption, font, size and
 // controls, each placed in dialog units and named (uiqt/ObjectNames.h). Like a dialog of the
 // other platform, it has a system menu of its own, opened by Alt+Space or a right click

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The boot loader model as a kernel HID device: a UhidDevice whose reports go to a
 // sim::BootLoader, with the simulated bus's fault controls applied on the way.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A virtual HID device made through the kernel's /dev/uhid: the kernel creates a real HID
 // device for it, with a hidraw node that hidapi finds like any USB device's. Reports the
 // kernel sends to the device arrive here as output events and are handed to a report handler;

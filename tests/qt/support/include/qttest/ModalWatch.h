@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Modal windows in the tests: a message box or the About box runs its own event loop, from
 // which the test cannot return. A timer of the watch looks at the active modal window on each
 // turn of whatever loop runs; each new one is recorded and handed to the test's handler, which

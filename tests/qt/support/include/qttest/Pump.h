@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Waiting in the Qt tests: the UI thread's events are served until a condition holds. The
 // guard only ends a wait that would otherwise hang; no test relies on how long anything takes.
 #pragma once

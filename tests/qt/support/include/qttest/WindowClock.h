@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clock the window tests hand to the window: waits recorded and shortened as the core
 // tests' clock does, and two controls of its own.
 //  - Frozen: the monitor's waits never run out, so the monitor never searches and writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixture of the window tests: the main window over the simulated bus, its widgets found
 // by their object names. The bus starts empty; each test puts on it what it needs, then
 // opens the window (which starts the monitor).
