@@ -16,21 +16,12 @@ probe="$build/tests/windows/tarvex-win32-probe.exe"
 for f in "$exe" "$probe"; do
     [ -f "$f" ] || { echo "$f is missing from the Windows build"; exit 1; }
 done
-caption="Brenlo Tarvex Updater for Quindle Boot"
+caption=$WINDOW_CAPTION
 fail() { echo "FAILED: $*"; exit 1; }
 
 "$WINE" "$exe" &
 app=$!
-
-# The first start in a fresh prefix is slow; the bound only keeps a broken run from hanging.
-xid=""
-for _ in $(seq 1 240); do
-    xid=$(xdotool search --name "^${caption}\$" 2>/dev/null | head -n1 || true)
-    [ -z "$xid" ] || break
-    kill -0 "$app" 2>/dev/null || fail "the program ended without showing its window"
-    sleep 0.5
-done
-[ -n "$xid" ] || fail "no window with the caption \"$caption\""
+wine_wait_for_window "$app"
 echo "window $xid: \"$(xdotool getwindowname "$xid")\""
 
 listing=$("$WINE" "$probe" list "$caption" | tr -d '\r')
@@ -56,17 +47,5 @@ mkdir -p "$(dirname "$shot")"
 import -window "$xid" "$shot"
 echo "screenshot: $shot"
 
-"$WINE" "$probe" close "$caption" || fail "could not give the window its close command"
-for _ in $(seq 1 120); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.5
-done
-if kill -0 "$app" 2>/dev/null; then
-    kill "$app"
-    fail "the program did not end after its close command"
-fi
-status=0
-wait "$app" || status=$?
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+wine_close_window "$probe" "$app"
 [ -z "$(xdotool search --name "^${caption}\$" 2>/dev/null || true)" ] || fail "the window stayed"
-echo "closed: the process ended with status 0"

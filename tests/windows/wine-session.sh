@@ -51,3 +51,42 @@ wine_session_stop() {
 windows_path() {
     printf 'Z:%s' "$(printf '%s' "$1" | sed 's|/|\\|g')"
 }
+
+# The updater's window, as a Windows program under Wine shows it.
+WINDOW_CAPTION="Brenlo Tarvex Updater for Quindle Boot"
+
+# Waits for the window of the program whose process is APP_PID and sets $xid to it. The first
+# start in a fresh prefix is slow; the bound only keeps a broken run from hanging.
+#   wine_wait_for_window APP_PID
+wine_wait_for_window() {
+    local app=$1
+    xid=""
+    for _ in $(seq 1 240); do
+        xid=$(xdotool search --name "^${WINDOW_CAPTION}\$" 2>/dev/null | head -n1 || true)
+        [ -z "$xid" ] || return 0
+        kill -0 "$app" 2>/dev/null || { echo "FAILED: the program ended without showing its window"; exit 1; }
+        sleep 0.5
+    done
+    echo "FAILED: no window with the caption \"$WINDOW_CAPTION\""
+    exit 1
+}
+
+# Gives the window its close command through the probe and expects the process to end with
+# status 0, which it does only once its monitor has stopped.
+#   wine_close_window PROBE_EXE APP_PID
+wine_close_window() {
+    local probe=$1 app=$2 status=0
+    "$WINE" "$probe" close "$WINDOW_CAPTION" || { echo "FAILED: could not give the window its close command"; exit 1; }
+    for _ in $(seq 1 120); do
+        kill -0 "$app" 2>/dev/null || break
+        sleep 0.5
+    done
+    if kill -0 "$app" 2>/dev/null; then
+        kill "$app"
+        echo "FAILED: the program did not end after its close command"
+        exit 1
+    fi
+    wait "$app" || status=$?
+    [ "$status" -eq 0 ] || { echo "FAILED: the program ended with status $status"; exit 1; }
+    echo "closed: the process ended with status 0"
+}

@@ -28,32 +28,13 @@ echo "zip holds: $(cd "$scratch" && ls | tr '\n' ' ')"
 wine_session_start "$build"
 probe="$build/tests/windows/tarvex-win32-probe.exe"
 [ -f "$probe" ] || fail "$probe is missing from the Windows build"
-caption="Brenlo Tarvex Updater for Quindle Boot"
+caption=$WINDOW_CAPTION
 
 (cd "$scratch" && exec "$WINE" tarvex-updater.exe) &
 app=$!
-xid=""
-for _ in $(seq 1 240); do
-    xid=$(xdotool search --name "^${caption}\$" 2>/dev/null | head -n1 || true)
-    [ -z "$xid" ] || break
-    kill -0 "$app" 2>/dev/null || fail "the program ended without showing its window"
-    sleep 0.5
-done
-[ -n "$xid" ] || fail "no window with the caption \"$caption\""
+wine_wait_for_window "$app"
 echo "window $xid from the unpacked zip"
 "$WINE" "$probe" list "$caption" | tr -d '\r' | grep -qx "Edit|1010|V1.23|visible|enabled" ||
     fail "the window does not show the built-in version V1.23"
 
-"$WINE" "$probe" close "$caption" || fail "could not give the window its close command"
-for _ in $(seq 1 120); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.5
-done
-if kill -0 "$app" 2>/dev/null; then
-    kill "$app"
-    fail "the program did not end after its close command"
-fi
-status=0
-wait "$app" || status=$?
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
-echo "closed: the process ended with status 0"
+wine_close_window "$probe" "$app"
