@@ -1,43 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The monitor over the simulated port: the events it reports as a device comes and goes, what
-// goes over the wire, its pacing, and how it stays off the device while an update runs.
-#include "device/Version.h"
-#include "testsupport/MonitorRig.h"
-#include "testsupport/Wire.h"
+// goes over the wire, its pacing, and what it says of a device it may not open.
+#include "MonitorFixture.h"
 
+#include "device/Version.h"
 #include "testsupport/CaseNames.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
-#include <future>
 #include <string>
 
 namespace {
 
-using namespace testsupport;
-using tarvex::MonitorEvent;
-using Kind = tarvex::MonitorEvent::Kind;
-using std::chrono::milliseconds;
-
-class MonitorTest : public ::testing::Test {
-protected:
-    explicit MonitorTest(double clockScale = DEFAULT_TIME_SCALE) : rig(clockScale) {}
-
-    void Start() { ASSERT_TRUE(rig.monitor.Start()); }
-    // The event at `at`, which the test has waited for.
-    MonitorEvent EventAt(int at) const { return rig.events.Entries().at(at).event; }
-    // Waits until the clock has been asked for `more` waits beyond those asked so far: that
-    // many passes of the monitor.
-    bool WaitForPasses(std::size_t more) {
-        const std::size_t target = rig.clock.Waits().size() + more;
-        return WaitUntil([&] { return rig.clock.Waits().size() >= target; });
-    }
-    std::size_t KeepAlives() const { return Only(rig.bus.Traffic(), IsKeepAlive).size(); }
-
-    MonitorRig rig;
-    sim::SimBus& bus = rig.bus;
-};
+using namespace monitortest;
 
 TEST_F(MonitorTest, NoDeviceReportsNothingAndOpensNothing) {
     const auto other = bus.Plug(sim::InterfaceSpec{0x046D, 0xC52B});
@@ -250,11 +224,10 @@ TEST_P(MonitorRefusedOpenTest, ReportedOnceWhenTheRightsAreMissing) {
     EXPECT_TRUE(bus.Traffic().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OpenResults, MonitorRefusedOpenTest,
-    ::testing::Values(RefusedOpen{"NoAccess", hid::Result::NoAccess, true},
-                      RefusedOpen{"Busy", hid::Result::Busy, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OpenResults, MonitorRefusedOpenTest,
+                         ::testing::Values(RefusedOpen{"NoAccess", hid::Result::NoAccess, true},
+                                           RefusedOpen{"Busy", hid::Result::Busy, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The hint gives way to the identification once the device opens, and to a Lost when the
 // device goes without ever having opened.
@@ -278,181 +251,6 @@ TEST_F(MonitorTest, NoAccessIsClearedByTheIdentificationOrByALost) {
     ASSERT_TRUE(WaitUntil([&] { return bus.Listings() >= listings + 3; }));
     rig.monitor.Stop();
     EXPECT_EQ(rig.events.Count(), 5u);
-}
-
-TEST_F(MonitorTest, PauseHoldsOffTheKeepAlives) {
-    const auto device = bus.PlugDevice(DeviceFaults(0x0122, 0x96));
-    Start();
-    ASSERT_EQ(rig.events.WaitFor(Kind::Recognised), 0);
-
-    auto pause = rig.monitor.PauseForUpdate();
-    const std::size_t before = bus.Traffic().size();
-    bus.Unplug(device);
-    ASSERT_TRUE(WaitForPasses(10));
-    EXPECT_EQ(bus.Traffic().size(), before);
-    EXPECT_EQ(rig.events.Count(), 1u);
-
-    // The loss shows at the first keep-alive once the pause is released.
-    pause.Release();
-    EXPECT_EQ(rig.events.WaitFor(Kind::Lost), 1);
-}
-
-TEST_F(MonitorTest, PauseAlsoHoldsOffTheSearch) {
-    Start();
-    ASSERT_TRUE(WaitUntil([&] { return bus.Listings() >= 1; }));
-    {
-        auto pause = rig.monitor.PauseForUpdate();
-        const unsigned listings = bus.Listings();
-        bus.PlugDevice(DeviceFaults(0x0122, 0x96));
-        ASSERT_TRUE(WaitForPasses(10));
-        EXPECT_EQ(bus.Listings(), listings);
-        EXPECT_EQ(rig.events.Count(), 0u);
-        EXPECT_EQ(bus.OpenHandles(), 0u);
-    }
-    EXPECT_EQ(rig.events.WaitFor(Kind::Recognised), 0);
-}
-
-// Pauses nest: the monitor goes back to the device when the last one is released.
-TEST_F(MonitorTest, PausesNest) {
-    bus.PlugDevice();
-    Start();
-    ASSERT_EQ(rig.events.WaitFor(Kind::Recognised), 0);
-    auto first = rig.monitor.PauseForUpdate();
-    tarvex::Monitor::Pause second = rig.monitor.PauseForUpdate();
-    const std::size_t before = bus.Traffic().size();
-    first.Release();
-    ASSERT_TRUE(WaitForPasses(5));
-    EXPECT_EQ(bus.Traffic().size(), before);
-    tarvex::Monitor::Pause moved = std::move(second);
-    second.Release(); // moved from: releases nothing
-    ASSERT_TRUE(WaitForPasses(5));
-    EXPECT_EQ(bus.Traffic().size(), before);
-    moved.Release();
-    EXPECT_TRUE(WaitUntil([&] { return KeepAlives() >= 1; }));
-}
-
-// Taking a pause waits out an exchange of the monitor's under way; nothing follows it.
-TEST_F(MonitorTest, PauseWaitsOutTheIdentificationUnderWay) {
-    sim::Faults silent = DeviceFaults();
-    silent.neverAnswer = true;
-    bus.PlugDevice(silent);
-    Start();
-    ASSERT_TRUE(WaitUntil([&] { return !Only(bus.Traffic(), IsVersionRequest).empty(); }));
-    auto pause = rig.monitor.PauseForUpdate();
-    // The whole identification is on the wire, its last read included.
-    const auto traffic = bus.Traffic();
-    ASSERT_EQ(traffic.size(), 4u);
-    EXPECT_TRUE(IsRead(traffic[3]));
-    ASSERT_TRUE(WaitForPasses(5));
-    EXPECT_EQ(bus.Traffic().size(), traffic.size());
-}
-
-// An event formed before a pause began is no longer current; one formed after it is.
-TEST_F(MonitorTest, EventsFormedBeforeAPauseAreNotCurrent) {
-    const auto device = bus.PlugDevice();
-    Start();
-    ASSERT_EQ(rig.events.WaitFor(Kind::Recognised), 0);
-    const MonitorEvent before = EventAt(0);
-    EXPECT_TRUE(rig.monitor.IsCurrent(before));
-    rig.monitor.PauseForUpdate().Release();
-    EXPECT_FALSE(rig.monitor.IsCurrent(before));
-
-    bus.Unplug(device);
-    ASSERT_EQ(rig.events.WaitFor(Kind::Lost), 1);
-    EXPECT_TRUE(rig.monitor.IsCurrent(EventAt(1)));
-    EXPECT_NE(EventAt(1).epoch, before.epoch);
-}
-
-TEST_F(MonitorTest, SilentDeviceIsUnknownAndStopIsStillBounded) {
-    sim::Faults silent = DeviceFaults(0x0122, 0x96);
-    silent.neverAnswer = true;
-    bus.PlugDevice(silent);
-    Start();
-    ASSERT_EQ(rig.events.WaitFor(Kind::Unknown), 0);
-    // Held: keep-alives follow, no second identification.
-    ASSERT_TRUE(WaitUntil([&] { return KeepAlives() >= 1; }));
-    EXPECT_EQ(Only(bus.Traffic(), IsVersionRequest).size(), 1u);
-    rig.monitor.Stop();
-    EXPECT_FALSE(rig.monitor.IsRunning());
-}
-
-TEST_F(MonitorTest, StopsWhileIdentifyingASilentDevice) {
-    sim::Faults silent = DeviceFaults(0x0122, 0x96);
-    silent.neverAnswer = true;
-    bus.PlugDevice(silent);
-    Start();
-    // The monitor is inside the identification, waiting for an answer that never comes; its
-    // reads are bounded, so Stop returns.
-    ASSERT_TRUE(WaitUntil([&] { return !Only(bus.Traffic(), IsVersionRequest).empty(); }));
-    rig.monitor.Stop();
-    EXPECT_FALSE(rig.monitor.IsRunning());
-    // Stop is idempotent, and the monitor starts again.
-    rig.monitor.Stop();
-    Start();
-    EXPECT_TRUE(rig.monitor.IsRunning());
-}
-
-// With a clock that takes the waits at an hour's length each, Stop can only return because it
-// woke the monitor from its wait.
-class MonitorStopTest : public MonitorTest {
-protected:
-    static constexpr double kHourPerSecond = 3600.0;
-    MonitorStopTest() : MonitorTest(kHourPerSecond) {}
-
-    // Stops the monitor from another thread; true once Stop has returned.
-    bool StopReturns() {
-        auto stopped = std::async(std::launch::async, [this] { rig.monitor.Stop(); });
-        return stopped.wait_for(HANG_GUARD) == std::future_status::ready;
-    }
-};
-
-TEST_F(MonitorStopTest, StopWakesTheSearchWait) {
-    Start();
-    ASSERT_TRUE(WaitUntil([&] { return rig.clock.Waits().size() == 1; }));
-    ASSERT_TRUE(StopReturns());
-    EXPECT_FALSE(rig.monitor.IsRunning());
-    // The stop came during the first wait: no search followed it.
-    EXPECT_EQ(rig.clock.Waits(), (std::vector<milliseconds>{tarvex::MONITOR_SEARCH_WAIT}));
-    EXPECT_EQ(bus.Listings(), 0u);
-}
-
-// A clock whose searches pass quickly and whose keep-alive waits last an hour: the monitor
-// finds the device and is then held in its wait before the first keep-alive.
-class KeepAliveStallClock : public tarvex::Clock {
-public:
-    bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                 milliseconds duration, const std::function<bool()>& wake) override {
-        if (duration == tarvex::MONITOR_KEEPALIVE_WAIT) ++m_keepAliveWaits;
-        const milliseconds length = duration == tarvex::MONITOR_KEEPALIVE_WAIT
-                                        ? milliseconds(std::chrono::hours(1))
-                                        : duration / 100;
-        return cv.wait_for(lock, length, wake);
-    }
-    void Sleep(milliseconds) override {}
-    unsigned KeepAliveWaits() const { return m_keepAliveWaits; }
-
-private:
-    std::atomic<unsigned> m_keepAliveWaits{0};
-};
-
-TEST(MonitorStop, StopWakesTheKeepAliveWait) {
-    sim::SimBus bus;
-    bus.SetTimeScale(DEFAULT_TIME_SCALE);
-    sim::SimPort port(bus);
-    tarvex::SharedLink link(port);
-    KeepAliveStallClock clock;
-    EventLog events(bus);
-    tarvex::Monitor monitor(link, clock, events.Sink());
-    bus.PlugDevice();
-    ASSERT_TRUE(monitor.Start());
-    ASSERT_EQ(events.WaitFor(Kind::Recognised), 0);
-    ASSERT_TRUE(WaitUntil([&] { return clock.KeepAliveWaits() == 1; }));
-
-    auto stopped = std::async(std::launch::async, [&] { monitor.Stop(); });
-    ASSERT_EQ(stopped.wait_for(HANG_GUARD), std::future_status::ready);
-    // The stop came during the first keep-alive wait: no keep-alive followed it.
-    EXPECT_EQ(clock.KeepAliveWaits(), 1u);
-    EXPECT_TRUE(Only(bus.Traffic(), IsKeepAlive).empty());
 }
 
 } // namespace
