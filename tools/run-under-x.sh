@@ -1,21 +1,49 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Starts the updater on a real X server of its own (Xvfb), waits for its window, lets the
-# monitor run for a few seconds, then ends the window with Esc as a user would. Prints the
-# program's exit code and whatever it printed, so a sanitizer build can be checked end to end:
+# monitor run for a few seconds, then ends the window with Esc as a user would. The window must
+# show, and Esc must end the program with status 0. Prints whatever the program printed, so a
+# sanitizer build can be checked end to end. Exits 77 where Xvfb or xdotool is missing.
 #   tools/run-under-x.sh build-test-tsan/ui/qt/tarvex-updater
-set -u
+set -eu
+program=$1
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed; skipped"; exit 77; }
+done
+[ -x "$program" ] || { echo "FAILED: $program is not there"; exit 1; }
 . "$(dirname "$0")/xvfb-session.sh"
-tmp="$(mktemp -d)"
-trap 'xvfb_session_stop; rm -rf "$tmp"' EXIT
-xvfb_session_start || exit 1
-QT_QPA_PLATFORM=xcb "$1" > "$tmp/out" 2>&1 &
+out=$(mktemp)
+trap 'xvfb_session_stop; rm -f "$out"' EXIT
+xvfb_session_start
+caption="Brenlo Tarvex Updater for Quindle Boot"
+QT_QPA_PLATFORM=xcb "$program" >"$out" 2>&1 &
 app=$!
-win="$(xdotool search --sync --name '^Brenlo Tarvex Updater for Quindle Boot$' | head -n 1)"
-sleep 3
+fail() { grep -v XDG_RUNTIME "$out" | head -30; echo "FAILED: $*"; exit 1; }
+
+# The bounds only keep a broken run from hanging.
+win=""
+for _ in $(seq 1 200); do
+    win=$(xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | head -n 1 || true)
+    [ -z "$win" ] || break
+    kill -0 "$app" 2>/dev/null || fail "ended without a window"
+    sleep 0.1
+done
+[ -n "$win" ] || { kill "$app"; fail "no window \"$caption\""; }
 eval "$(xdotool getwindowgeometry --shell "$win")"
-xdotool mousemove $((X + 150)) $((Y + 150)) click 1 key Escape 2>/dev/null
-wait "$app"
-rc=$?
-echo "exit code $rc"; grep -v XDG_RUNTIME "$tmp/out" | head -30
-exit "$rc"
+echo "window $win: ${WIDTH}x${HEIGHT}"
+# A few of the monitor's passes before the end.
+sleep 3
+xdotool mousemove $((X + 20)) $((Y + 20)) click 1 key Escape
+for _ in $(seq 1 100); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$app" 2>/dev/null; then
+    kill "$app"
+    fail "Esc did not end the program"
+fi
+status=0
+wait "$app" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+grep -v XDG_RUNTIME "$out" | head -30
+echo "shown and closed"
