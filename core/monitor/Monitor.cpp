@@ -41,10 +41,12 @@ void Monitor::Stop() {
 
 Monitor::Pause Monitor::PauseForUpdate() {
     ++m_pauses;
-    ++m_epoch;
     // The monitor tests the pause under the link's lock, so once this returns no exchange of
-    // its own is under way and none can begin until the pause is released.
-    m_link.Lock();
+    // its own is under way and none can begin until the pause is released. The epoch moves on
+    // only once the link is held: an event from the exchange that was under way is stamped
+    // with the old one, and dropped.
+    auto held = m_link.Lock();
+    ++m_epoch;
     return Pause(this);
 }
 

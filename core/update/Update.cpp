@@ -74,10 +74,13 @@ UpdateOutcome Procedure::Run(const std::function<bool()>& overrideHeld) {
         Progress(m_block + 1);
     }
 
-    // Closing: the version the device now reports.
-    if (!m_link.SendCommand(CMD_READ_VERSION) || !m_link.ReadAnswer())
+    // Closing: the version the device now reports. Every block is on the device and verified
+    // by now, so only a request that cannot be written fails the update; an answer that does
+    // not come leaves the version field as it was and the update still succeeds.
+    if (!m_link.SendCommand(CMD_READ_VERSION))
         return Fail(UpdateStep::ClosingVersion, "Firmware version error!");
-    if (m_observer.deviceVersion) m_observer.deviceVersion(AnswerVersion(m_link.InReport()));
+    if (m_link.ReadAnswer() && m_observer.deviceVersion)
+        m_observer.deviceVersion(AnswerVersion(m_link.InReport()));
     Progress(PROGRESS_STEPS);
 
     UpdateOutcome outcome;

@@ -5,7 +5,9 @@
 // that failed, or the confirmation with the sum of the reported block checksums.
 //
 // A read that fails (the device has gone, or has not answered within the read bound) ends the
-// update at the step that waited: nothing is decided on the bytes of an earlier answer.
+// update at the step that waited: nothing is decided on the bytes of an earlier answer. The one
+// exception is the closing version request, which decides nothing: its answer only refreshes the
+// version shown.
 #pragma once
 
 #include "device/BootLoaderLink.h"

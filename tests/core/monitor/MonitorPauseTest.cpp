@@ -58,7 +58,8 @@ TEST_F(MonitorTest, PausesNest) {
     EXPECT_TRUE(WaitUntil([&] { return KeepAlives() >= 1; }));
 }
 
-// Taking a pause waits out an exchange of the monitor's under way; nothing follows it.
+// Taking a pause waits out an exchange of the monitor's under way; nothing follows it, and what
+// that exchange reports is already stale: it began before the update.
 TEST_F(MonitorTest, PauseWaitsOutTheIdentificationUnderWay) {
     sim::Faults silent = DeviceFaults();
     silent.neverAnswer = true;
@@ -72,6 +73,8 @@ TEST_F(MonitorTest, PauseWaitsOutTheIdentificationUnderWay) {
     EXPECT_TRUE(IsRead(traffic[3]));
     ASSERT_TRUE(WaitForPasses(5));
     EXPECT_EQ(bus.Traffic().size(), traffic.size());
+    ASSERT_EQ(rig.events.WaitFor(Kind::Unknown), 0);
+    EXPECT_FALSE(rig.monitor.IsCurrent(EventAt(0)));
 }
 
 // An event formed before a pause began is no longer current; one formed after it is.

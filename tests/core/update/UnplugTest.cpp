@@ -25,7 +25,9 @@ std::vector<std::string> MessagesByTransfer() {
         add(1, "Device Checksum Read error!");
         add(1, "Checksum error!");
     }
-    add(2, "Firmware version error!");
+    add(1, "Firmware version error!");
+    // Gone before the closing version's answer: every block is written and verified.
+    add(1, "");
     return messages;
 }
 
@@ -62,12 +64,13 @@ TEST_F(UnplugTest, UnplugAfterEveryTransferOfAnUpdate) {
         const UpdateSeen seen = RunUpdate(faults);
 
         ASSERT_TRUE(seen.outcome.has_value());
-        if (gone < messages.size()) {
+        if (gone < messages.size() && !messages[gone].empty()) {
             EXPECT_EQ(seen.outcome->caption, "Error");
             EXPECT_EQ(seen.outcome->text, messages[gone]);
         } else {
-            // Gone after the last answer: the update was complete.
+            // Gone before or after the last answer: the update was complete.
             EXPECT_EQ(seen.outcome->caption, "OK");
+            EXPECT_EQ(seen.outcome->text, ExpectedSuccessText(TableSum()));
         }
         // The transfers up to the cut went through, and one more was tried.
         const auto traffic = bus.Traffic();

@@ -168,8 +168,6 @@ const Failure kFailures[] = {
      "Checksum error!", UpdateStep::Checksum, 666, 34, 34},
     {"ClosingVersionWrite", With([](sim::Faults& f) { f.failWriteAt = 667; }),
      "Firmware version error!", UpdateStep::ClosingVersion, 666, 35, 35},
-    {"ClosingVersionRead", With([](sim::Faults& f) { f.failReadAt = 107; }),
-     "Firmware version error!", UpdateStep::ClosingVersion, 667, 35, 35},
 };
 
 class UpdateFailureTest : public UpdateRig, public ::testing::WithParamInterface<Failure> {};
@@ -199,6 +197,23 @@ TEST_P(UpdateFailureTest, EndsWithTheMessageOfTheFailedStep) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, UpdateFailureTest, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every block is written and verified when the closing version's answer fails to come: the
+// update succeeds, and the version shown is not replaced.
+TEST_F(UpdateTest, UnansweredClosingVersionStillSucceeds) {
+    StartWithDevice();
+    const UpdateSeen seen = RunUpdate(With([](sim::Faults& f) { f.failReadAt = 107; }));
+
+    ASSERT_TRUE(seen.outcome.has_value());
+    EXPECT_TRUE(seen.outcome->succeeded);
+    EXPECT_EQ(seen.outcome->caption, "OK");
+    EXPECT_EQ(seen.outcome->text, ExpectedSuccessText(TableSum()));
+    EXPECT_EQ(seen.outcome->failedStep, UpdateStep::None);
+    EXPECT_TRUE(seen.deviceVersions.empty());
+    ASSERT_FALSE(seen.progress.empty());
+    EXPECT_EQ(seen.progress.back(), PROGRESS_STEPS);
+    EXPECT_EQ(Flash(), Image());
+}
 
 TEST_F(UpdateTest, UnreadVersionErasesNothing) {
     StartWithDevice();
