@@ -53,6 +53,13 @@ struct Opened {
     Result result = Result::Failed;
 };
 
+// What to tell a user who may not open an interface with the device's ids (NoAccess). Only the
+// platform knows why that happens there and what the user can do about it.
+struct AccessHint {
+    std::string field;  // a few words, for the window's device name field
+    std::string remedy; // what to do, as a sentence, for the command line
+};
+
 class Port {
 public:
     virtual ~Port() = default;
@@ -61,6 +68,7 @@ public:
     virtual std::vector<InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) = 0;
     // Opens an interface for reading and writing reports, shared with other openers.
     virtual Opened Open(const std::string& path) = 0;
+    virtual AccessHint NoAccessHint() const = 0;
 };
 
 // The platform's own port: hidapi on Linux, SetupAPI and HID on Windows (chosen at link time).

@@ -99,6 +99,14 @@ public:
         if (!device) return {nullptr, WhyNotOpened(path)};
         return {std::make_unique<HidapiInterface>(device), Result::Ok};
     }
+
+    // hidraw nodes belong to root unless a udev rule hands them to the user at the seat.
+    AccessHint NoAccessHint() const override {
+        return {"No access: install 70-tarvex-updater.rules",
+                "install the udev rule with 'sudo cmake --install build --component udev "
+                "--prefix /usr', then 'sudo udevadm control --reload-rules && sudo udevadm "
+                "trigger'."};
+    }
 };
 
 } // namespace

@@ -228,6 +228,14 @@ public:
         if (handle == INVALID_HANDLE_VALUE) return {nullptr, FromError(GetLastError())};
         return {std::make_unique<WindowsInterface>(handle), Result::Ok};
     }
+
+    // Windows refuses a HID interface that another program opened without sharing it, or that
+    // the system keeps for itself; an account without the right to open devices is rarer.
+    AccessHint NoAccessHint() const override {
+        return {"No access: close programs using the device",
+                "close any program that holds the device, or run from an account that may open "
+                "HID devices."};
+    }
 };
 
 } // namespace

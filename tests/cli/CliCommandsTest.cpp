@@ -5,6 +5,7 @@
 #include "CliProcess.h"
 #include "JsonCheck.h"
 
+#include "sim/SimPort.h"
 #include "update/Payload.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,8 @@ TEST(ListAndInfo, ShowTheDeviceAndWhyOneCannotBeOpened) {
     EXPECT_EQ(denied.code, 2);
     EXPECT_EQ(denied.out, "sim:hid/1  0483:DF66  cannot open: permission denied\n");
     ASSERT_EQ(Lines(denied.err).size(), 1u) << denied.err;
-    EXPECT_NE(denied.err.find("sudo udevadm control --reload-rules"), std::string::npos);
+    // The hint is the port's own: the simulated device's here, the platform's in the program.
+    EXPECT_NE(denied.err.find(sim::SimPort::SimulatedAccessHint().remedy), std::string::npos);
 
     for (const char* command : {"info", "update", "verify"}) {
         SCOPED_TRACE(command);

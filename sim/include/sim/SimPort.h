@@ -6,17 +6,28 @@
 
 #include "hid/HidPort.h"
 
+#include <utility>
+
 namespace sim {
 
 class SimPort : public hid::Port {
 public:
-    explicit SimPort(SimBus& bus) : m_bus(bus) {}
+    // A port whose refusals are explained with `hint`: the simulated device's own words unless
+    // a demo presents the platform's.
+    explicit SimPort(SimBus& bus, hid::AccessHint hint = SimulatedAccessHint())
+        : m_bus(bus), m_hint(std::move(hint)) {}
 
     std::vector<hid::InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override;
     hid::Opened Open(const std::string& path) override;
+    hid::AccessHint NoAccessHint() const override { return m_hint; }
+
+    static hid::AccessHint SimulatedAccessHint() {
+        return {"No access to the simulated device", "the simulated device was set to refuse this user."};
+    }
 
 private:
     SimBus& m_bus;
+    hid::AccessHint m_hint;
 };
 
 } // namespace sim

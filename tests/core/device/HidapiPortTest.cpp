@@ -33,4 +33,11 @@ TEST(HidapiPort, APathThatIsNotThereDoesNotOpen) {
     EXPECT_EQ(opened.result, hid::Result::Gone);
 }
 
+// A user who may not open the device is told the Linux way out: the udev rule, by its file name.
+TEST(HidapiPort, NoAccessHintNamesTheUdevRule) {
+    const hid::AccessHint hint = hid::MakeSystemPort()->NoAccessHint();
+    EXPECT_EQ(hint.field, "No access: install 70-tarvex-updater.rules");
+    EXPECT_NE(hint.remedy.find("udevadm control --reload-rules"), std::string::npos);
+}
+
 } // namespace

@@ -102,6 +102,18 @@ void CheckTransfers(hid::Port& port) {
     CHECK_EQ_TEXT(hid::Describe(nearEnd.Write(sent)), hid::Describe(Result::Gone));
 }
 
+// What a Windows user is told of a device that may not be opened is about Windows.
+void CheckAccessHint(const hid::Port& port) {
+    const hid::AccessHint hint = port.NoAccessHint();
+    CHECK(!hint.field.empty());
+    CHECK(!hint.remedy.empty());
+    for (const std::string& text : {hint.field, hint.remedy}) {
+        CHECK(text.find("udev") == std::string::npos);
+        CHECK(text.find("rules") == std::string::npos);
+        CHECK(text.find("sudo") == std::string::npos);
+    }
+}
+
 } // namespace
 
 void CheckWindowPort() {
@@ -109,4 +121,5 @@ void CheckWindowPort() {
     CheckListing(*port);
     CheckOpenFailures(*port);
     CheckTransfers(*port);
+    CheckAccessHint(*port);
 }

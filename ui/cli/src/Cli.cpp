@@ -79,17 +79,10 @@ std::string UsageText(const std::string& name) {
            "  64  bad usage; nothing was sent to a device\n";
 }
 
-std::string NoAccessHint(const std::string& path, hid::Result why) {
+std::string NoAccessHint(const std::string& path, hid::Result why, const hid::Port& port) {
     if (why == hid::Result::Busy)
         return "No access to " + path + " (busy): another program holds it; close it and try again.";
-#ifdef _WIN32
-    return "No access to " + path + " (" + hid::Describe(why) +
-           "): run from an account that may open HID devices.";
-#else
-    return "No access to " + path + " (" + hid::Describe(why) +
-           "): install the udev rule with 'sudo cmake --install build --component udev "
-           "--prefix /usr', then 'sudo udevadm control --reload-rules && sudo udevadm trigger'.";
-#endif
+    return "No access to " + path + " (" + hid::Describe(why) + "): " + port.NoAccessHint().remedy;
 }
 
 int Run(const std::vector<std::string>& args, Environment& env) {

@@ -65,11 +65,12 @@ const char* ResultName(int code) {
 }
 
 // The result for a device that could not be opened.
-DeviceResult NotOpened(const BootLoaderLink& link, const std::string& path, WalkResult walk) {
+DeviceResult NotOpened(const hid::Port& port, const BootLoaderLink& link, const std::string& path,
+                       WalkResult walk) {
     DeviceResult result;
     result.path = path;
     result.code = EXIT_NO_DEVICE;
-    result.message = walk == WalkResult::NoAccess ? NoAccessHint(path, link.LastOpenResult())
+    result.message = walk == WalkResult::NoAccess ? NoAccessHint(path, link.LastOpenResult(), port)
                                                   : std::string("No device found.");
     return result;
 }
@@ -86,7 +87,7 @@ DeviceResult DeviceRun::RunOnOne(const std::vector<hid::InterfaceInfo>& interfac
     const WalkResult walk = m_options.device ? link.OpenPath(*m_options.device) : link.FindDevice();
     if (walk != WalkResult::Found) {
         const std::string name = interfaces.size() == 1 ? interfaces.front().path : "the device";
-        return NotOpened(link, m_options.device.value_or(name), walk);
+        return NotOpened(m_env.port, link, m_options.device.value_or(name), walk);
     }
     return job(link, 0);
 }
@@ -100,7 +101,7 @@ std::vector<DeviceResult> DeviceRun::RunOnAll(const std::vector<hid::InterfaceIn
             BootLoaderLink link(m_env.port);
             const WalkResult walk = link.OpenPath(interfaces[i].path);
             results[i] = walk == WalkResult::Found ? job(link, i)
-                                                   : NotOpened(link, interfaces[i].path, walk);
+                                                   : NotOpened(m_env.port, link, interfaces[i].path, walk);
         });
     }
     for (std::thread& thread : threads)
@@ -152,7 +153,7 @@ int DeviceRun::List(const std::vector<hid::InterfaceInfo>& interfaces) {
             const char* why = walk == WalkResult::NoDevice ? "gone" : hid::Describe(link.LastOpenResult());
             line += std::string("cannot open: ") + why;
             json.Add("open", false).Add("reason", why);
-            if (walk == WalkResult::NoAccess) hints.push_back(NoAccessHint(info.path, link.LastOpenResult()));
+            if (walk == WalkResult::NoAccess) hints.push_back(NoAccessHint(info.path, link.LastOpenResult(), m_env.port));
         } else {
             anyOpened = true;
             const tarvex::Identity identity = tarvex::IdentifyDevice(link);

@@ -50,6 +50,6 @@ int Run(const std::vector<std::string>& args, Environment& env);
 std::string UsageText(const std::string& programName);
 
 // The one-line hint for a device present but not openable.
-std::string NoAccessHint(const std::string& path, hid::Result why);
+std::string NoAccessHint(const std::string& path, hid::Result why, const hid::Port& port);
 
 } // namespace cli
