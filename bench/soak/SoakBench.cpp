@@ -12,7 +12,7 @@
 #include "monitor/Monitor.h"
 #include "sim/SimBus.h"
 #include "sim/SimPort.h"
-#include "update/UpdateAction.h"
+#include "testsupport/UpdateAsClicked.h"
 
 #include <dirent.h>
 
@@ -122,8 +122,8 @@ public:
 
     bool Update() {
         if (!Plug()) return false;
-        tarvex::UpdateRun run = tarvex::RunUpdateAction(m_monitor, m_link, m_clock,
-                                                        tarvex::BuiltInRelease(), nullptr, {});
+        testsupport::ClickedUpdate run =
+            testsupport::UpdateAsClicked(m_monitor, m_link, m_clock, nullptr, {});
         const bool ok = run.outcome && run.outcome->succeeded;
         if (!ok) std::fprintf(stderr, "the update failed\n");
         run.pause.Release();

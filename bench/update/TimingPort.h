@@ -19,6 +19,7 @@ public:
         return m_inner.List(vendorId, productId);
     }
     hid::Opened Open(const std::string& path) override;
+    hid::AccessHint NoAccessHint() const override { return m_inner.NoAccessHint(); }
 
     // Time spent inside writes and reads, and the transfers made, since the last Reset.
     std::chrono::nanoseconds Inside() const { return m_inside; }

@@ -60,9 +60,11 @@ public:
     };
     Pause PauseForUpdate();
 
+    // Moves on as each pause begins: the events the monitor formed before carry an older one.
+    std::uint32_t Epoch() const { return m_epoch.load(); }
     // False for an event formed before the latest pause began: an update has run since, and
     // what the event says may no longer hold.
-    bool IsCurrent(const MonitorEvent& event) const { return event.epoch == m_epoch.load(); }
+    bool IsCurrent(const MonitorEvent& event) const { return event.epoch == Epoch(); }
 
 private:
     void Run();
@@ -81,7 +83,7 @@ private:
     bool m_stopping = false;
 
     std::atomic<unsigned> m_pauses{0};
-    std::atomic<std::uint64_t> m_epoch{0};
+    std::atomic<std::uint32_t> m_epoch{0};
     bool m_held = false; // the monitor thread's own view: a device is held
     // The monitor thread's own: NoAccess was the last thing reported, so it is not repeated
     // every second, and a Lost clears it when that device goes.

@@ -10,8 +10,6 @@ namespace tarvex {
 // The texts the device name field shows.
 constexpr const char DEVICE_NAME_TEXT[] = "Brenlo Tarvex for Quindle";
 constexpr const char UNKNOWN_DEVICE_TEXT[] = "Unknow device !";
-// A device is present but this user may not open it: most often the udev rule is missing.
-constexpr const char NO_ACCESS_TEXT[] = "No access: install 70-tarvex-updater.rules";
 
 struct MonitorEvent {
     enum class Kind {
@@ -19,11 +17,12 @@ struct MonitorEvent {
         Unknown,    // a device was found and not recognised: "Unknow device !"
         Lost,       // the held device took no keep-alive, or the device without access went:
                     // fields empty, "Update" off, bar at 0
-        NoAccess,   // a device is present but may not be opened: the hint in the name field
+        NoAccess,   // a device is present but may not be opened: the port's hint in the name
+                    // field, the version field empty, "Update" off
     };
     Kind kind = Kind::Lost;
     std::uint16_t version = 0; // the device's version, for Recognised
-    std::uint64_t epoch = 0;   // which run between updates formed it (Monitor::IsCurrent)
+    std::uint32_t epoch = 0;   // which run between updates formed it (Monitor::Epoch)
 };
 
 } // namespace tarvex

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The monitor's events in the window: a device found and recognised, found and not recognised,
-// present without access, and lost, whether they come from the monitor over the bus or are handed to the window
-// directly; events formed before an update are dropped.
+// present without access, and lost, as the monitor finds them over the bus; and the window
+// draws the session's view as it is.
 #include "qttest/WindowOnBus.h"
 
 #include "monitor/MonitorEvent.h"
@@ -51,7 +51,8 @@ TEST_F(WindowOnBus, UnplugClearsTheFieldsAndTheBarAndAReplugShowsTheDeviceAgain)
     const sim::InterfaceId device = bus.PlugDevice(UpdatableDevice());
     Open();
     ASSERT_TRUE(WaitForRecognised());
-    Bar()->setValue(20); // as an earlier update left it
+    Window().Deliver(tarvex::UpdateProgress{20, 36}); // as an earlier update left it
+    ASSERT_EQ(Bar()->value(), 20);
 
     bus.Unplug(device);
     ASSERT_TRUE(PumpUntil([this] { return !UpdateButton()->isEnabled(); }));
@@ -72,7 +73,7 @@ TEST_F(WindowOnBus, DeviceWithoutAccessShowsTheHintUntilItOpensOrGoes) {
     kind.openResult = hid::Result::NoAccess;
     const sim::InterfaceId device = bus.PlugDevice(UpdatableDevice(), kind);
     Open();
-    ASSERT_TRUE(PumpUntil([this] { return Text("deviceName") == tarvex::NO_ACCESS_TEXT; }));
+    ASSERT_TRUE(PumpUntil([this] { return Text("deviceName") == port.NoAccessHint().field; }));
     EXPECT_EQ(Text("deviceVersion"), "");
     EXPECT_FALSE(UpdateButton()->isEnabled());
     EXPECT_EQ(Text("fileVersion"), "V1.23");
@@ -84,70 +85,40 @@ TEST_F(WindowOnBus, DeviceWithoutAccessShowsTheHintUntilItOpensOrGoes) {
     bus.Unplug(device);
     bus.SetOpenResult(device, hid::Result::NoAccess);
     bus.Replug(device);
-    ASSERT_TRUE(PumpUntil([this] { return Text("deviceName") == tarvex::NO_ACCESS_TEXT; }));
+    ASSERT_TRUE(PumpUntil([this] { return Text("deviceName") == port.NoAccessHint().field; }));
     EXPECT_EQ(Text("deviceVersion"), "");
     bus.Unplug(device);
     ASSERT_TRUE(PumpUntil([this] { return Text("deviceName").empty(); }));
 }
 
-// Each event changes only what it is about, in the order the events come.
-TEST_F(FrozenWindowOnBus, EachEventSetsItsOwnFields) {
+// The window draws the session's view as it is, whatever the events were: the same fields,
+// the same button, the same bar.
+TEST_F(FrozenWindowOnBus, DrawsTheSessionsView) {
     Open();
-    struct Step {
-        tarvex::MonitorEvent event;
-        Fields shown;
-        int bar;
+    const tarvex::SessionEvent events[] = {
+        tarvex::MonitorEvent{Kind::Recognised, 0x0122, 0},
+        tarvex::UpdateProgress{7, 36},
+        tarvex::MonitorEvent{Kind::Unknown, 0x0999, 0},
+        tarvex::MonitorEvent{Kind::NoAccess, 0, 0},
+        tarvex::MonitorEvent{Kind::Recognised, 0x1A05, 0},
+        tarvex::DeviceVersionRead{0x0123},
+        tarvex::MonitorEvent{Kind::Lost, 0, 0},
     };
-    const Step steps[] = {
-        {{Kind::Recognised, 0x0122, 0}, {"Brenlo Tarvex for Quindle", "V1.22", true}, 7},
-        {{Kind::Unknown, 0x0999, 0}, {"Unknow device !", "V1.22", true}, 7},
-        {{Kind::Lost, 0, 0}, {"", "", false}, 0},
-        {{Kind::NoAccess, 0, 0}, {tarvex::NO_ACCESS_TEXT, "", false}, 0},
-        {{Kind::Unknown, 0x0999, 0}, {"Unknow device !", "", false}, 0},
-        {{Kind::Recognised, 0x0124, 0}, {"Brenlo Tarvex for Quindle", "V1.24", true}, 0},
-    };
-    Bar()->setValue(7);
-    for (const Step& step : steps) {
-        SCOPED_TRACE(static_cast<int>(step.event.kind));
-        Window().ShowMonitorEvent(step.event);
-        EXPECT_EQ(Text("deviceName"), step.shown.name);
-        EXPECT_EQ(Text("deviceVersion"), step.shown.version);
-        EXPECT_EQ(UpdateButton()->isEnabled(), step.shown.updateEnabled);
-        EXPECT_EQ(Bar()->value(), step.bar);
+    for (const tarvex::SessionEvent& event : events) {
+        SCOPED_TRACE(event.index());
+        Window().Deliver(event);
+        const tarvex::WindowView& view = Window().View();
+        EXPECT_EQ(Text("deviceName"), view.deviceName);
+        EXPECT_EQ(Text("deviceVersion"), view.deviceVersion);
+        EXPECT_EQ(Text("fileVersion"), view.fileVersion);
+        EXPECT_EQ(UpdateButton()->isEnabled(), view.updateEnabled);
+        EXPECT_EQ(Bar()->maximum(), static_cast<int>(view.progressRange));
+        EXPECT_EQ(Bar()->value(), static_cast<int>(view.progressPosition));
     }
-}
-
-// An event formed before an update began says what may no longer hold: once the update has
-// run, only events of the monitor's new run are shown.
-TEST_F(FrozenWindowOnBus, EventsFormedBeforeAnUpdateAreDropped) {
-    bus.PlugDevice(UpdatableDevice());
-    Open();
-    ShowRecognised(0x0122);
-    ModalWatch watch;
-    ClickUpdateAndWait();
-    ASSERT_EQ(watch.Boxes().size(), 1u);
-    const std::string versionAfter = Text("deviceVersion");
-
-    struct Case {
-        tarvex::MonitorEvent event;
-        bool shown;
-    };
-    const Case cases[] = {
-        {{Kind::Lost, 0, 0}, false},
-        {{Kind::Recognised, 0x0777, 0}, false},
-        {{Kind::Recognised, 0x0777, 1}, true},
-        {{Kind::Lost, 0, 1}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.event.epoch);
-        const bool enabledBefore = UpdateButton()->isEnabled();
-        const std::string versionBefore = Text("deviceVersion");
-        Window().ShowMonitorEvent(c.event);
-        const bool changed =
-            UpdateButton()->isEnabled() != enabledBefore || Text("deviceVersion") != versionBefore;
-        EXPECT_EQ(changed, c.shown);
-    }
-    EXPECT_EQ(versionAfter, "V1.22");
+    // The last event was a loss: what the window shows of it.
+    EXPECT_EQ(Text("deviceName"), "");
+    EXPECT_FALSE(UpdateButton()->isEnabled());
+    EXPECT_EQ(Bar()->value(), 0);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // "Update" through the window over the simulated bus: the worker's progress reaches the bar,
 // the outcome comes as a modal message box with its caption and text exactly, the wait cursor
-// lasts until the box, a held Shift lets an equal or newer version through, and a second click
-// while an update runs does nothing.
+// lasts until the box, Shift held at the click lets an equal or newer version through, a click
+// that finds no device shows the device gone, and a second click while an update runs does
+// nothing.
 #include "qttest/WindowOnBus.h"
 
 #include "device/Protocol.h"
@@ -109,15 +110,14 @@ TEST_F(Update, RefusalsAndFailuresShowTheirStepsMessage) {
         {"higher", UpdatableDevice(0x0124),
          "Device version is higher than File version\nCan't be Updated!", 0, 36},
         {"checksum", wrongChecksum, "Checksum error!", 3, 36},
-        {"silent", silent, "Device version Read Error!", 0, 100},
+        // A read that fails before the mode test leaves the bar where the last update left it.
+        {"silent", silent, "Device version Read Error!", 3, 36},
     };
     Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         bus.Reset();
         bus.PlugDevice(c.faults);
-        Bar()->setRange(0, 100);
-        Bar()->setValue(0);
         ShowRecognised();
         AtTheBox at;
         ModalWatch watch(Recording(at));
@@ -131,17 +131,31 @@ TEST_F(Update, RefusalsAndFailuresShowTheirStepsMessage) {
     }
 }
 
-TEST_F(Update, NoDeviceShowsNothing) {
+// The device went before the click and the window has not heard yet: the click's search finds
+// nothing, no message comes, and the window shows what it shows after a loss.
+TEST_F(Update, DeviceGoneAtTheClickShowsItGone) {
+    sim::Faults wrongChecksum = UpdatableDevice();
+    wrongChecksum.wrongChecksumBlock = 3;
+    const sim::InterfaceId device = bus.PlugDevice(wrongChecksum);
     Open();
-    ShowRecognised(); // the device has gone since
+    ShowRecognised();
     ModalWatch watch;
+    ClickUpdateAndWait(); // leaves the bar at 3
+    ASSERT_EQ(Bar()->value(), 3);
+
+    bus.Unplug(device);
+    ShowRecognised();
     ClickUpdateAndWait();
-    EXPECT_TRUE(watch.Boxes().empty());
+    EXPECT_EQ(watch.Boxes().size(), 1u); // only the first update's
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Text("deviceName"), "");
+    EXPECT_EQ(Text("deviceVersion"), "");
+    EXPECT_FALSE(UpdateButton()->isEnabled());
+    EXPECT_EQ(Bar()->value(), 0);
 }
 
-// The worker asks for Shift at the version gate; the answer is what the UI thread saw last:
-// the keyboard at the click, then every press and release of Shift until the gate.
+// The Shift key counts as it was at the click: what happens to it afterwards, before the
+// version gate is reached, changes nothing.
 TEST_F(Update, ShiftHeldAtTheGateLetsAnEqualVersionThrough) {
     enum class Key { Untouched, Pressed, Released };
     struct Case {
@@ -153,8 +167,8 @@ TEST_F(Update, ShiftHeldAtTheGateLetsAnEqualVersionThrough) {
     const Case cases[] = {
         {"not held", Qt::NoModifier, Key::Untouched, "Error"},
         {"held at the click", Qt::ShiftModifier, Key::Untouched, "OK"},
-        {"pressed after the click", Qt::NoModifier, Key::Pressed, "OK"},
-        {"released after the click", Qt::ShiftModifier, Key::Released, "Error"},
+        {"pressed after the click", Qt::NoModifier, Key::Pressed, "Error"},
+        {"released right after the click", Qt::ShiftModifier, Key::Released, "OK"},
     };
     Open();
     for (const Case& c : cases) {

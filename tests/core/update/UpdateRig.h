@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // A recognised device on the simulated port with the monitor following it, ready for the
-// update as the "Update" button runs it (RunUpdateAction).
+// update as a click runs it: the monitor held off, a fresh walk, the update on what it found.
 #pragma once
 
 #include "testsupport/MonitorRig.h"
+#include "testsupport/UpdateAsClicked.h"
 #include "testsupport/Wire.h"
 
 #include "update/Payload.h"
-#include "update/UpdateAction.h"
+#include "update/Update.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +76,7 @@ protected:
             ++seen.overrideAsks;
             return overrideHeld;
         };
-        tarvex::UpdateRun run = tarvex::RunUpdateAction(rig.monitor, rig.link, rig.clock,
-                                                        tarvex::BuiltInRelease(), asked, observer);
+        ClickedUpdate run = UpdateAsClicked(rig.monitor, rig.link, rig.clock, asked, observer);
         seen.outcome = run.outcome;
         paused = std::move(run.pause);
         return seen;

@@ -37,8 +37,6 @@ TEST_F(UpdateTest, CompleteUpdateOnTheWire) {
     EXPECT_EQ(seen.progress, bar);
     EXPECT_EQ(seen.deviceVersions, (std::vector<std::uint16_t>{0x0122}));
     EXPECT_EQ(seen.overrideAsks, 0u); // an older device goes ahead without the key being read
-    // The settle before the update's walk.
-    EXPECT_EQ(Only(rig.clock.Waits(), [](auto w) { return w == UPDATE_SETTLE_WAIT; }).size(), 1u);
 
     // 667 reports written and 107 answers read, in this order, all of them on one handle.
     const auto traffic = bus.Traffic();

@@ -89,7 +89,7 @@ tarvex::Monitor::Pause HoldMonitorAndSettle(CoreSession& session, const PluggedD
     return pause;
 }
 
-tarvex::UpdateRun RunUpdate(CoreSession& session, UpdateRecord& record, int guardSeconds,
+testsupport::ClickedUpdate RunUpdate(CoreSession& session, UpdateRecord& record, int guardSeconds,
                             const std::function<void(unsigned)>& onProgress) {
     tarvex::UpdateObserver observer;
     observer.progress = [&](unsigned position, unsigned range) {
@@ -99,8 +99,8 @@ tarvex::UpdateRun RunUpdate(CoreSession& session, UpdateRecord& record, int guar
     };
     observer.deviceVersion = [&](std::uint16_t version) { record.closingVersion = version; };
     Watchdog watchdog(guardSeconds, "the update");
-    return tarvex::RunUpdateAction(session.monitor, session.link, session.clock,
-                                   tarvex::BuiltInRelease(), nullptr, observer);
+    return testsupport::UpdateAsClicked(session.monitor, session.link, session.clock, nullptr,
+                                        observer);
 }
 
 size_t KeepAlives(const PluggedDevice& device) {

@@ -11,7 +11,7 @@
 #include "monitor/Monitor.h"
 #include "monitor/MonitorEvent.h"
 #include "testsupport/TestClock.h"
-#include "update/UpdateAction.h"
+#include "testsupport/UpdateAsClicked.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -67,7 +67,7 @@ struct UpdateRecord {
 // The "Update" button's action on the built-in release, on this thread, ended by a watchdog
 // (the program exits with a failure) if it has not returned within `guardSeconds`.
 // `onProgress` runs on each progress step, after it has been recorded.
-tarvex::UpdateRun RunUpdate(CoreSession& session, UpdateRecord& record, int guardSeconds,
+testsupport::ClickedUpdate RunUpdate(CoreSession& session, UpdateRecord& record, int guardSeconds,
                             const std::function<void(unsigned)>& onProgress = {});
 
 // Keep-alives the device has taken.

@@ -70,7 +70,7 @@ TEST(KernelUpdate, CompleteUpdateProgramsTheImage) {
     const size_t answersBefore = device.loader.Device().InputCount();
 
     UpdateRecord record;
-    tarvex::UpdateRun run = guest::RunUpdate(shown.session, record, kWholeUpdateGuard);
+    testsupport::ClickedUpdate run = guest::RunUpdate(shown.session, record, kWholeUpdateGuard);
     hold.Release();
 
     ASSERT_TRUE(run.outcome.has_value()) << "the walk found the device";
@@ -131,7 +131,7 @@ TEST_P(KernelUnplug, UpdateNamesTheStepAndMonitorSeesTheLoss) {
     const size_t eventsBefore = shown.session.events.Size();
 
     UpdateRecord record;
-    tarvex::UpdateRun run = guest::RunUpdate(shown.session, record, kFailingUpdateGuard);
+    testsupport::ClickedUpdate run = guest::RunUpdate(shown.session, record, kFailingUpdateGuard);
     hold.Release();
     ASSERT_TRUE(run.outcome.has_value());
     EXPECT_FALSE(run.outcome->succeeded);
@@ -185,7 +185,7 @@ TEST_P(KernelSilence, UpdateEndsAtTheUnansweredRead) {
     // The progress call comes between the block's checksum answer and the next block's erase,
     // while the device has nothing in hand.
     UpdateRecord record;
-    tarvex::UpdateRun run =
+    testsupport::ClickedUpdate run =
         guest::RunUpdate(shown.session, record, kFailingUpdateGuard, [&](unsigned position) {
             if (c.silentFromProgress == position) device.loader.SetFaults(silent);
         });

@@ -50,7 +50,9 @@ bool WindowOnBus::WaitForRecognised() {
 }
 
 void WindowOnBus::ShowRecognised(std::uint16_t version) {
-    m_window->ShowMonitorEvent({tarvex::MonitorEvent::Kind::Recognised, version, 0});
+    // As the monitor would report it now: in the epoch of the latest update.
+    m_window->Deliver(
+        tarvex::MonitorEvent{tarvex::MonitorEvent::Kind::Recognised, version, m_window->View().epoch});
 }
 
 void WindowOnBus::ClickUpdateAndWait(Qt::KeyboardModifiers modifiers) {

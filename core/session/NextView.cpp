@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+#include "session/NextView.h"
+
+#include "device/Version.h"
+#include "session/Overloaded.h"
+#include "update/Payload.h"
+
+#include <utility>
+
+namespace tarvex {
+namespace {
+
+// What the window shows while no device is held: after a loss, and after a click whose search
+// found none.
+void ShowNoDevice(WindowView& view) {
+    view.deviceName.clear();
+    view.deviceVersion.clear();
+    view.updateEnabled = false;
+    view.progressPosition = 0;
+}
+
+void ShowMonitorEvent(WindowView& view, const MonitorEvent& event) {
+    if (view.busy || event.epoch != view.epoch) return; // stale
+    switch (event.kind) {
+    case MonitorEvent::Kind::Recognised:
+        view.deviceName = DEVICE_NAME_TEXT;
+        view.deviceVersion = FormatVersion(event.version);
+        view.updateEnabled = true;
+        break;
+    case MonitorEvent::Kind::Unknown:
+        // The version field and the button keep what they showed.
+        view.deviceName = UNKNOWN_DEVICE_TEXT;
+        break;
+    case MonitorEvent::Kind::NoAccess:
+        view.deviceName = view.noAccessText;
+        view.deviceVersion.clear();
+        view.updateEnabled = false;
+        break;
+    case MonitorEvent::Kind::Lost:
+        ShowNoDevice(view);
+        break;
+    }
+}
+
+// Ends the window now, or once the update under way has ended, as asked.
+void EndIfAsked(WindowView& view) {
+    if (!view.busy && view.closeAfterUpdate)
+        view.endWith = std::exchange(view.closeAfterUpdate, {});
+}
+
+void ShowUpdateEnded(WindowView& view, const UpdateEnded& ended) {
+    view.waitCursor = false;
+    view.epoch = ended.epoch;
+    switch (ended.how) {
+    case UpdateEnded::How::NotStarted:
+        view.busy = false;
+        break;
+    case UpdateEnded::How::NoDevice:
+        // The device went before the click: show it gone. The monitor finds it again if it
+        // comes back.
+        ShowNoDevice(view);
+        view.busy = false;
+        break;
+    case UpdateEnded::How::Finished:
+        view.message = ended.message; // busy until it is dismissed
+        break;
+    }
+    EndIfAsked(view);
+}
+
+} // namespace
+
+WindowView InitialView(std::string noAccessText) {
+    WindowView view;
+    view.fileVersion = FormatVersion(FILE_VERSION);
+    view.noAccessText = std::move(noAccessText);
+    return view;
+}
+
+WindowView NextView(const WindowView& current, const WindowInput& input) {
+    WindowView view = current;
+    std::visit(Overloaded{
+                   [&](const MonitorEvent& event) { ShowMonitorEvent(view, event); },
+                   [&](const UpdateProgress& progress) {
+                       view.progressRange = progress.range;
+                       view.progressPosition = progress.position;
+                   },
+                   [&](const DeviceVersionRead& read) {
+                       view.deviceVersion = FormatVersion(read.version);
+                   },
+                   [&](const UpdateEnded& ended) { ShowUpdateEnded(view, ended); },
+                   [&](const UpdateClicked&) {
+                       if (view.busy || view.endWith) return; // one update at a time
+                       view.busy = true;
+                       view.waitCursor = true;
+                   },
+                   [&](const MessageDismissed&) {
+                       if (!view.message) return;
+                       view.message.reset();
+                       view.busy = false;
+                       EndIfAsked(view);
+                   },
+                   [&](const CloseRequested& close) {
+                       if (view.busy)
+                           view.closeAfterUpdate = close.result; // never half a block
+                       else
+                           view.endWith = close.result;
+                   },
+               },
+               input);
+    return view;
+}
+
+} // namespace tarvex

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#include "session/Session.h"
+
+#include "session/NextView.h"
+#include "session/Overloaded.h"
+
+#include <system_error>
+#include <utility>
+
+namespace tarvex {
+
+Session::Session(hid::Port& port, Clock& clock, const Release& release, FrontEnd frontEnd,
+                 ThreadStarter startThread)
+    : m_clock(clock), m_release(release), m_frontEnd(std::move(frontEnd)),
+      m_startThread(std::move(startThread)), m_link(port),
+      m_monitor(m_link, clock, [this](const MonitorEvent& event) { m_frontEnd.post(event); }),
+      m_view(InitialView(port.NoAccessHint().field)) {}
+
+Session::~Session() {
+    m_monitor.Stop();
+    // A block is never left half written: an update under way runs to its end.
+    if (m_worker.joinable()) m_worker.join();
+}
+
+bool Session::Start() {
+    m_frontEnd.draw(m_view);
+    return m_monitor.Start();
+}
+
+void Session::Deliver(const SessionEvent& event) {
+    std::visit(Overloaded{
+                   [this](const UpdateWorkerDone&) { CollectUpdate(); },
+                   [this](const auto& report) { Apply(report); },
+               },
+               event);
+}
+
+void Session::ClickUpdate(bool shiftHeld) {
+    const bool wasBusy = m_view.busy;
+    Apply(UpdateClicked{});
+    if (wasBusy || !m_view.busy) return; // not taken
+    if (m_worker.joinable()) m_worker.join();
+    try {
+        m_worker = m_startThread([this, shiftHeld] { RunUpdate(shiftHeld); });
+    } catch (const std::system_error&) {
+        Apply(UpdateEnded{UpdateEnded::How::NotStarted, {}, m_monitor.Epoch()});
+    }
+}
+
+void Session::DismissMessage() {
+    Apply(MessageDismissed{});
+}
+
+void Session::RequestClose(int result) {
+    Apply(CloseRequested{result});
+}
+
+void Session::Apply(const WindowInput& input) {
+    if (m_view.endWith) return; // the window has ended: nothing more to show
+    m_view = NextView(m_view, input);
+    // Once nothing is left of the update to show, the monitor goes back to the device.
+    if (!m_view.busy) m_pause.Release();
+    m_frontEnd.draw(m_view);
+    // The window has gone from the screen; the monitor may still be inside a slow exchange.
+    if (m_view.endWith) m_monitor.Stop();
+}
+
+void Session::RunUpdate(bool shiftHeld) {
+    WorkerResult result;
+    result.pause = m_monitor.PauseForUpdate();
+    result.epoch = m_monitor.Epoch();
+    m_clock.Sleep(UPDATE_SETTLE_WAIT);
+
+    UpdateObserver observer;
+    observer.progress = [this](unsigned position, unsigned range) {
+        m_frontEnd.post(UpdateProgress{position, range});
+    };
+    observer.deviceVersion = [this](std::uint16_t version) {
+        m_frontEnd.post(DeviceVersionRead{version});
+    };
+    {
+        // The walk replaces (and closes) the handle the monitor opened: the update works on a
+        // handle of its own walk, and the monitor keeps alive whatever the walk left.
+        auto link = m_link.Lock();
+        if (link->FindDevice() == WalkResult::Found)
+            result.outcome = UpdateFirmware(
+                *link, m_release, [shiftHeld] { return shiftHeld; }, observer);
+    }
+    m_workerResult = std::move(result);
+    m_frontEnd.post(UpdateWorkerDone{});
+}
+
+void Session::CollectUpdate() {
+    if (!m_worker.joinable()) return;
+    m_worker.join(); // posting this was the worker's last act
+    WorkerResult result = std::move(m_workerResult);
+    m_pause = std::move(result.pause);
+    UpdateEnded ended;
+    ended.epoch = result.epoch;
+    if (result.outcome) {
+        ended.how = UpdateEnded::How::Finished;
+        ended.message = {result.outcome->caption, result.outcome->text};
+    } else {
+        ended.how = UpdateEnded::How::NoDevice;
+    }
+    Apply(ended);
+}
+
+} // namespace tarvex

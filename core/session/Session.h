@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+// The main window's session, for both windows: it owns the link to the device, the monitor and
+// the update's worker, turns what they report and what the user does into the window's view
+// (NextView), and hands every new view to the front end to draw. A front end only posts the
+// session's events to its UI thread, draws, and passes on the user's clicks, the dismissal of
+// the closing message and the close.
+//
+// Threads: the monitor and the worker never touch the view. They hand SessionEvents, plain
+// values, to the front end's `post`, which delivers them to Deliver() on the UI thread in the
+// order they were posted. Every other call is made on the UI thread.
+#pragma once
+
+#include "clock/Clock.h"
+#include "device/BootLoaderLink.h"
+#include "hid/HidPort.h"
+#include "monitor/Monitor.h"
+#include "session/WindowInput.h"
+#include "session/WindowView.h"
+#include "update/Payload.h"
+#include "update/Update.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <thread>
+
+namespace tarvex {
+
+// Pause between holding the monitor off and the update's first use of the device: a keep-alive
+// the monitor had begun just before has finished by then.
+constexpr std::chrono::milliseconds UPDATE_SETTLE_WAIT{100};
+
+class Session {
+public:
+    struct FrontEnd {
+        // Any thread: hands the event to the UI thread, where Deliver(event) is called, in the
+        // order posted. It must not wait for the UI thread.
+        std::function<void(const SessionEvent&)> post;
+        // UI thread: shows the view.
+        std::function<void(const WindowView&)> draw;
+    };
+    // Starts a thread that runs `body`; throws std::system_error when none can be started.
+    using ThreadStarter = std::function<std::thread(std::function<void()> body)>;
+    static std::thread StartThread(std::function<void()> body) {
+        return std::thread(std::move(body));
+    }
+
+    // `port` and `clock` outlive the session.
+    Session(hid::Port& port, Clock& clock, const Release& release, FrontEnd frontEnd,
+            ThreadStarter startThread = &Session::StartThread);
+    // Stops the monitor and waits for an update under way to end.
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Draws the first view and starts the monitor; false when its thread could not be started
+    // (the window then runs, and never sees a device).
+    bool Start();
+
+    void Deliver(const SessionEvent& event);
+    // `shiftHeld`: a Shift key was down at the click; it lets through an update that the
+    // version gate would refuse.
+    void ClickUpdate(bool shiftHeld);
+    void DismissMessage();
+    // The window ends with `result` now, or once the update under way has ended.
+    void RequestClose(int result);
+
+    const WindowView& View() const { return m_view; }
+    bool IsMonitorRunning() const { return m_monitor.IsRunning(); }
+
+private:
+    // What the worker's run came to; the worker writes it before it posts UpdateWorkerDone,
+    // the UI thread reads it once it has joined the worker.
+    struct WorkerResult {
+        std::optional<UpdateOutcome> outcome; // none when the click's search found no device
+        Monitor::Pause pause;
+        std::uint32_t epoch = 0;
+    };
+
+    void Apply(const WindowInput& input);
+    void RunUpdate(bool shiftHeld); // the worker's body
+    void CollectUpdate();
+
+    Clock& m_clock;
+    Release m_release;
+    FrontEnd m_frontEnd;
+    ThreadStarter m_startThread;
+    SharedLink m_link;
+    Monitor m_monitor;
+    WindowView m_view;
+    std::thread m_worker;
+    WorkerResult m_workerResult;
+    // Keeps the monitor off the device from the update until its message is dismissed.
+    Monitor::Pause m_pause;
+};
+
+} // namespace tarvex

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// The session over the simulated port on the test clock, with the plainest front end: the test
+// thread is its UI thread. What the monitor and the worker post waits in a queue until the test
+// pumps it; every view the session draws is recorded.
+#pragma once
+
+#include "testsupport/MonitorRig.h"
+#include "testsupport/TestClock.h"
+
+#include "session/Session.h"
+#include "sim/SimBus.h"
+#include "sim/SimPort.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace sessiontest {
+
+class SessionRig {
+public:
+    explicit SessionRig(tarvex::Session::ThreadStarter startThread = &tarvex::Session::StartThread);
+
+    // Delivers what was posted, in order, until `holds` is true of what has been drawn; false
+    // after the hang guard.
+    bool PumpUntil(const std::function<bool()>& holds);
+    const tarvex::WindowView& View() const { return session.View(); }
+    const std::vector<tarvex::WindowView>& Draws() const { return m_draws; }
+
+    sim::SimBus bus;
+    sim::SimPort port{bus};
+    testsupport::TestClock clock;
+
+private:
+    void Post(const tarvex::SessionEvent& event);
+
+    std::mutex m_mutex;
+    std::condition_variable m_posted;
+    std::deque<tarvex::SessionEvent> m_queue;
+    std::vector<tarvex::WindowView> m_draws;
+
+public:
+    // Last: it stops, and its threads post no more, before the queue goes.
+    tarvex::Session session;
+};
+
+} // namespace sessiontest

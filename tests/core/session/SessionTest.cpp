@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+// The session as both windows run it: the monitor fills the view, a click runs the update on a
+// worker with the monitor held off until the closing message is dismissed, the Shift key is
+// taken as it was at the click, a click whose search finds no device shows the device gone, a
+// worker that cannot start leaves the window as it was, and a close waits for the update.
+#include "SessionRig.h"
+
+#include "testsupport/Wire.h"
+
+#include "session/NextView.h"
+#include "update/Payload.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <system_error>
+
+namespace {
+
+using namespace sessiontest;
+using namespace testsupport;
+using namespace tarvex;
+
+std::string SuccessText() {
+    std::uint32_t sum = 0;
+    for (std::uint32_t checksum : EXPECTED_CHECKSUMS)
+        sum += checksum;
+    char text[96];
+    std::snprintf(text, sizeof text, "Update and Verify OK!\nCheckSum:0x%08X\nRelease V1.23",
+                  static_cast<unsigned>(sum));
+    return text;
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    explicit SessionTest(Session::ThreadStarter start = &Session::StartThread)
+        : rig(std::move(start)) {}
+
+    // Plugs a device, starts the session and waits until the window shows it recognised.
+    void StartWithDevice(const sim::Faults& faults = DeviceFaults()) {
+        device = rig.bus.PlugDevice(faults);
+        ASSERT_TRUE(rig.session.Start());
+        ASSERT_TRUE(rig.PumpUntil([this] { return rig.View().updateEnabled; }));
+    }
+    bool MessageShown() {
+        return rig.PumpUntil([this] { return rig.View().message.has_value(); });
+    }
+    std::size_t KeepAlives() const { return Only(rig.bus.Traffic(), IsKeepAlive).size(); }
+
+    SessionRig rig;
+    sim::InterfaceId device = 0;
+};
+
+TEST_F(SessionTest, FirstViewIsDrawnBeforeTheMonitorStarts) {
+    ASSERT_TRUE(rig.session.Start());
+    ASSERT_EQ(rig.Draws().size(), 1u);
+    EXPECT_EQ(rig.Draws()[0], InitialView(rig.port.NoAccessHint().field));
+    EXPECT_TRUE(rig.session.IsMonitorRunning());
+}
+
+TEST_F(SessionTest, AClickUpdatesAndTheMonitorWaitsForTheDismissal) {
+    StartWithDevice();
+    rig.clock.ClearWaits();
+    rig.session.ClickUpdate(false);
+    EXPECT_TRUE(rig.View().waitCursor);
+    ASSERT_TRUE(MessageShown());
+
+    EXPECT_EQ(rig.View().message->caption, "OK");
+    EXPECT_EQ(rig.View().message->text, SuccessText());
+    EXPECT_FALSE(rig.View().waitCursor);
+    EXPECT_EQ(rig.View().progressPosition, PROGRESS_STEPS);
+    EXPECT_EQ(rig.View().progressRange, PROGRESS_STEPS);
+    EXPECT_EQ(Only(rig.clock.Waits(), [](auto w) { return w == UPDATE_SETTLE_WAIT; }).size(), 1u);
+    // Each report of the update was drawn: the bar stepped through every position.
+    std::vector<unsigned> positions;
+    for (const WindowView& view : rig.Draws())
+        if (view.progressRange == PROGRESS_STEPS &&
+            (positions.empty() || positions.back() != view.progressPosition))
+            positions.push_back(view.progressPosition);
+    EXPECT_EQ(positions.size(), PROGRESS_STEPS + 1);
+
+    // While the message is up the monitor makes its passes and writes nothing.
+    rig.bus.ClearTraffic();
+    const std::size_t waits = rig.clock.Waits().size();
+    ASSERT_TRUE(WaitUntil([&] { return rig.clock.Waits().size() >= waits + 5; }));
+    EXPECT_EQ(KeepAlives(), 0u);
+
+    rig.session.DismissMessage();
+    EXPECT_FALSE(rig.View().busy);
+    EXPECT_TRUE(WaitUntil([this] { return KeepAlives() > 0; }));
+}
+
+// The key is taken at the click and handed to the worker by value: nothing reads it later.
+TEST_F(SessionTest, ShiftAtTheClickDecidesTheVersionGate) {
+    StartWithDevice(DeviceFaults(0x0123));
+    rig.session.ClickUpdate(false);
+    ASSERT_TRUE(MessageShown());
+    EXPECT_EQ(rig.View().message->text,
+              "Device version is equal to File version\nCan't be Updated!");
+    rig.session.DismissMessage();
+
+    rig.session.ClickUpdate(true);
+    ASSERT_TRUE(MessageShown());
+    EXPECT_EQ(rig.View().message->caption, "OK");
+}
+
+// The device went before the click, and the window had not yet heard: the click's search finds
+// nothing, and the window shows what it shows after a loss, with no message. The monitor finds
+// the device again once it is back.
+TEST_F(SessionTest, DeviceGoneAtTheClickShowsItGone) {
+    StartWithDevice();
+    rig.bus.Unplug(device);
+    rig.session.ClickUpdate(false);
+    ASSERT_TRUE(rig.PumpUntil([this] { return !rig.View().busy; }));
+    EXPECT_EQ(rig.View().deviceName, "");
+    EXPECT_EQ(rig.View().deviceVersion, "");
+    EXPECT_FALSE(rig.View().updateEnabled);
+    EXPECT_EQ(rig.View().progressPosition, 0u);
+    EXPECT_FALSE(rig.View().waitCursor);
+    for (const WindowView& view : rig.Draws())
+        EXPECT_FALSE(view.message.has_value());
+
+    rig.bus.Replug(device);
+    ASSERT_TRUE(rig.PumpUntil([this] { return rig.View().updateEnabled; }));
+    EXPECT_EQ(rig.View().deviceName, DEVICE_NAME_TEXT);
+}
+
+TEST_F(SessionTest, CloseDuringAnUpdateWaitsForItsEndAndMessage) {
+    StartWithDevice();
+    rig.session.ClickUpdate(false);
+    rig.session.RequestClose(2);
+    EXPECT_FALSE(rig.View().endWith.has_value());
+    ASSERT_TRUE(MessageShown());
+    EXPECT_FALSE(rig.View().endWith.has_value());
+    EXPECT_TRUE(rig.session.IsMonitorRunning());
+
+    rig.session.DismissMessage();
+    EXPECT_EQ(rig.View().endWith, 2);
+    EXPECT_FALSE(rig.session.IsMonitorRunning());
+    // Nothing is drawn once the window has ended.
+    const std::size_t draws = rig.Draws().size();
+    rig.session.ClickUpdate(false);
+    rig.session.Deliver(MonitorEvent{MonitorEvent::Kind::Lost, 0, rig.View().epoch});
+    EXPECT_EQ(rig.Draws().size(), draws);
+}
+
+std::thread NoThread(std::function<void()>) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+
+class SessionWithoutWorker : public SessionTest {
+protected:
+    SessionWithoutWorker() : SessionTest(&NoThread) {}
+};
+
+// No thread for the update: the window is as it was, not busy, the cursor back, and the monitor
+// was never held off.
+TEST_F(SessionWithoutWorker, TheWindowRecovers) {
+    StartWithDevice();
+    const WindowView before = rig.View();
+    rig.session.ClickUpdate(false);
+    EXPECT_EQ(rig.View(), before);
+    EXPECT_TRUE(rig.Draws().rbegin()[1].waitCursor); // it showed while the start was tried
+    rig.bus.ClearTraffic();
+    EXPECT_TRUE(WaitUntil([this] { return KeepAlives() > 0; }));
+}
+
+} // namespace
