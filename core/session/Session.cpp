@@ -16,9 +16,8 @@ Session::Session(hid::Port& port, Clock& clock, const Release& release, FrontEnd
       m_monitor(m_link, clock, [this](const MonitorEvent& event) { m_frontEnd.post(event); }),
       m_view(InitialView(port.NoAccessHint().field)) {}
 
-Session::~Session() {
+void Session::Stop() {
     m_monitor.Stop();
-    // A block is never left half written: an update under way runs to its end.
     if (m_worker.joinable()) m_worker.join();
 }
 

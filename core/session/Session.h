@@ -49,8 +49,7 @@ public:
     // `port` and `clock` outlive the session.
     Session(hid::Port& port, Clock& clock, const Release& release, FrontEnd frontEnd,
             ThreadStarter startThread = &Session::StartThread);
-    // Stops the monitor and waits for an update under way to end.
-    ~Session();
+    ~Session() { Stop(); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -65,6 +64,9 @@ public:
     void DismissMessage();
     // The window ends with `result` now, or once the update under way has ended.
     void RequestClose(int result);
+    // Stops the monitor and waits for an update under way to end: a block is never left half
+    // written. Idempotent; the session's threads post nothing once it returns.
+    void Stop();
 
     const WindowView& View() const { return m_view; }
     bool IsMonitorRunning() const { return m_monitor.IsRunning(); }

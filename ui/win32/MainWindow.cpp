@@ -5,8 +5,6 @@
 #include "win32/DialogTemplate.h"
 #include "win32/WindowMessages.h"
 
-#include "device/Version.h"
-#include "monitor/MonitorEvent.h"
 #include "res/Resource.h"
 #include "res/Templates.h"
 #include "update/Payload.h"
@@ -16,16 +14,10 @@
 namespace ui_win32 {
 
 MainWindow::MainWindow(HINSTANCE instance, hid::Port& port, tarvex::Clock& clock)
-    : m_instance(instance), m_clock(clock), m_link(port),
-      m_monitor(m_link, clock, [this](const tarvex::MonitorEvent& event) {
-          // The window outlives the monitor: it is stopped before the window ends.
-          PostMonitorEvent(m_window, event);
-      }) {}
-
-MainWindow::~MainWindow() {
-    m_monitor.Stop();
-    if (m_worker.joinable()) m_worker.join();
-}
+    : m_instance(instance),
+      m_session(port, clock, tarvex::BuiltInRelease(),
+                {[this](const tarvex::SessionEvent& event) { PostSessionEvent(m_window, event); },
+                 [this](const tarvex::WindowView& view) { Draw(view); }}) {}
 
 INT_PTR MainWindow::Run() {
     const res::DialogTemplate* layout = res::FindDialogTemplate(IDD_MAIN);
@@ -34,9 +26,9 @@ INT_PTR MainWindow::Run() {
     const INT_PTR result =
         DialogBoxIndirectParamA(m_instance, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()),
                                 nullptr, &DialogProc, reinterpret_cast<LPARAM>(this));
-    // Every way the window ends stops the monitor first; this covers a window that could not
-    // be made after the monitor had started.
-    m_monitor.Stop();
+    // Every way the window ends stops the monitor first; this covers a window that ended
+    // without its close passing through the session.
+    m_session.Stop();
     m_window = nullptr;
     return result;
 }
@@ -57,39 +49,34 @@ INT_PTR MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) != IDM_ABOUT) return FALSE; // the system's own commands
-        OnSysCommand(wParam);
+        RunAboutBox(m_instance, m_window);
         return TRUE;
     case WM_PAINT:
         return OnPaintIconic() ? TRUE : FALSE;
     case WM_QUERYDRAGICON:
         return reinterpret_cast<INT_PTR>(m_bigIcon);
     case WM_SETCURSOR:
-        if (!SetWaitCursor()) return FALSE;
+        if (!View().waitCursor) return FALSE;
+        SetCursor(LoadCursor(nullptr, IDC_WAIT));
         SetWindowLongPtrA(m_window, DWLP_MSGRESULT, TRUE);
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_UPDATE:
-            if (HIWORD(wParam) == BN_CLICKED) OnUpdateClicked();
+            // The Shift keys as they were when this click was queued, the moment the user
+            // decided.
+            if (HIWORD(wParam) == BN_CLICKED)
+                m_session.ClickUpdate((GetKeyState(VK_SHIFT) & 0x8000) != 0);
             return TRUE;
         case IDOK:
         case IDCANCEL: // Esc, and the close command through the dialog manager's WM_CLOSE
-            RequestClose(LOWORD(wParam));
+            m_session.RequestClose(LOWORD(wParam));
             return TRUE;
         default:
             return FALSE;
         }
-    case WM_MONITOR_EVENT:
-        OnMonitorEvent(MonitorEventOf(wParam, lParam));
-        return TRUE;
-    case WM_UPDATE_PROGRESS:
-        OnUpdateProgress(static_cast<unsigned>(wParam), static_cast<unsigned>(lParam));
-        return TRUE;
-    case WM_UPDATE_DEVICE_VERSION:
-        SetItemText(IDC_DEVICE_VERSION, tarvex::FormatVersion(static_cast<std::uint16_t>(wParam)));
-        return TRUE;
-    case WM_UPDATE_ENDED:
-        OnUpdateEnded();
+    case WM_SESSION_EVENT:
+        m_session.Deliver(Unpack(wParam, lParam));
         return TRUE;
     default:
         return FALSE;
@@ -113,15 +100,8 @@ void MainWindow::OnInitDialog() {
     SendMessageA(m_window, WM_SETICON, ICON_SMALL,
                  reinterpret_cast<LPARAM>(m_smallIcon ? m_smallIcon : m_bigIcon));
 
-    SetItemText(IDC_DEVICE_NAME, "");
-    SetItemText(IDC_DEVICE_VERSION, "");
-    SetItemText(IDC_FILE_VERSION, tarvex::FormatVersion(tarvex::FILE_VERSION));
     // Without its thread the window still shows and closes; it only never finds a device.
-    m_monitor.Start();
-}
-
-void MainWindow::OnSysCommand(WPARAM) {
-    RunAboutBox(m_instance, m_window);
+    m_session.Start();
 }
 
 // A minimised window shows the icon centred in its client area.
@@ -139,42 +119,37 @@ bool MainWindow::OnPaintIconic() {
     return true;
 }
 
-void MainWindow::OnMonitorEvent(const tarvex::MonitorEvent& event) {
-    // Formed before an update began: what it says may no longer hold.
-    if (!m_monitor.IsCurrent(event)) return;
-    using Kind = tarvex::MonitorEvent::Kind;
-    switch (event.kind) {
-    case Kind::Recognised:
-        SetItemText(IDC_DEVICE_NAME, tarvex::DEVICE_NAME_TEXT);
-        SetItemText(IDC_DEVICE_VERSION, tarvex::FormatVersion(event.version));
-        EnableWindow(GetDlgItem(m_window, IDC_UPDATE), TRUE);
-        break;
-    case Kind::Unknown:
-        SetItemText(IDC_DEVICE_NAME, tarvex::UNKNOWN_DEVICE_TEXT);
-        break;
-    case Kind::NoAccess:
-        SetItemText(IDC_DEVICE_NAME, tarvex::NO_ACCESS_TEXT);
-        break;
-    case Kind::Lost:
-        SetItemText(IDC_DEVICE_NAME, "");
-        SetItemText(IDC_DEVICE_VERSION, "");
-        EnableWindow(GetDlgItem(m_window, IDC_UPDATE), FALSE);
-        SendDlgItemMessageA(m_window, IDC_PROGRESS, PBM_SETPOS, 0, 0);
-        break;
-    }
-}
+void MainWindow::Draw(const tarvex::WindowView& view) {
+    SetItemText(IDC_DEVICE_NAME, view.deviceName);
+    SetItemText(IDC_DEVICE_VERSION, view.deviceVersion);
+    SetItemText(IDC_FILE_VERSION, view.fileVersion);
+    EnableWindow(GetDlgItem(m_window, IDC_UPDATE), view.updateEnabled ? TRUE : FALSE);
+    SendDlgItemMessageA(m_window, IDC_PROGRESS, PBM_SETRANGE32, 0,
+                        static_cast<LPARAM>(view.progressRange));
+    SendDlgItemMessageA(m_window, IDC_PROGRESS, PBM_SETPOS, view.progressPosition, 0);
 
-void MainWindow::RequestClose(INT_PTR result) {
-    if (m_updating) {
-        // A block is never left half written because the window closed.
-        m_closeAfterUpdate = result;
+    // The cursor changes now, not only at the mouse's next move.
+    if (view.waitCursor != m_waitCursorShown) {
+        m_waitCursorShown = view.waitCursor;
+        SetCursor(LoadCursor(nullptr, view.waitCursor ? IDC_WAIT : IDC_ARROW));
+    }
+
+    if (view.endWith) {
+        // Hidden first: the monitor may be inside a write that the system holds for seconds,
+        // and the close is to feel prompt all the same.
+        ShowWindow(m_window, SW_HIDE);
+        EndDialog(m_window, *view.endWith);
         return;
     }
-    // Hidden first: the monitor may be inside a write that the system holds for seconds, and
-    // the close is to feel prompt all the same.
-    ShowWindow(m_window, SW_HIDE);
-    m_monitor.Stop();
-    EndDialog(m_window, result);
+    // Last: the box runs a loop of its own, in which later views are drawn.
+    if (view.message && !m_messageShown) ShowClosingMessage(*view.message);
+}
+
+void MainWindow::ShowClosingMessage(const tarvex::ClosingMessage& message) {
+    m_messageShown = true;
+    MessageBoxA(m_window, message.text.c_str(), message.caption.c_str(), MB_OK);
+    m_messageShown = false;
+    m_session.DismissMessage();
 }
 
 void MainWindow::SetItemText(int id, const std::string& text) {

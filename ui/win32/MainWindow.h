@@ -1,23 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The main window: the dialog laid out from template IDD_MAIN, a plain dialog procedure, the
-// system menu with the About box, the monitor's events shown as they are posted, and the
-// "Update" button, whose update runs on a worker thread so that the window keeps painting.
+// system menu with the About box. What it shows, and when, is the session's to decide
+// (core/session): the dialog procedure draws the session's view and passes on the user's
+// clicks, the dismissal of the closing message box and the close.
 //
-// Only the UI thread touches the window. The monitor and the worker post messages carrying
-// values (WindowMessages.h); the worker's run is read by the UI thread after it has joined
-// the worker. A close asked for during an update takes effect once the update has ended.
+// Only the UI thread touches the window. The monitor and the update's worker post their
+// events as WM_SESSION_EVENT messages carrying values (WindowMessages.h).
 #pragma once
 
 #include "clock/Clock.h"
-#include "device/BootLoaderLink.h"
 #include "hid/HidPort.h"
-#include "monitor/Monitor.h"
-#include "update/UpdateAction.h"
+#include "session/Session.h"
 
 #include <windows.h>
-
-#include <optional>
-#include <thread>
 
 namespace ui_win32 {
 
@@ -25,7 +20,6 @@ class MainWindow {
 public:
     // The dialogs, the icon and the strings come from `instance`'s resources.
     MainWindow(HINSTANCE instance, hid::Port& port, tarvex::Clock& clock);
-    ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
@@ -33,40 +27,28 @@ public:
     // command), or -1 when the window could not be made. The monitor has stopped on return.
     INT_PTR Run();
 
+    // The view last drawn.
+    const tarvex::WindowView& View() const { return m_session.View(); }
+
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     void OnInitDialog();
-    void OnSysCommand(WPARAM command);
     bool OnPaintIconic();
-    void OnMonitorEvent(const tarvex::MonitorEvent& event);
-    void RequestClose(INT_PTR result);
-
-    // MainWindowUpdate.cpp
-    void OnUpdateClicked();
-    void RunUpdateOnWorker();
-    void OnUpdateProgress(unsigned position, unsigned range);
-    void OnUpdateEnded();
-    bool SetWaitCursor();
-
+    void Draw(const tarvex::WindowView& view);
+    void ShowClosingMessage(const tarvex::ClosingMessage& message);
     void SetItemText(int id, const std::string& text);
 
     HINSTANCE m_instance;
-    tarvex::Clock& m_clock;
-    tarvex::SharedLink m_link;
-    tarvex::Monitor m_monitor;
-    HWND m_window = nullptr; // set before the monitor starts, cleared once it has stopped
+    // Set before the session starts its threads, which post to it; they have stopped before
+    // the window goes.
+    HWND m_window = nullptr;
     HICON m_bigIcon = nullptr;
     HICON m_smallIcon = nullptr;
-
-    // UI thread only.
-    bool m_updating = false; // from the click until the closing message box is dismissed
-    std::optional<INT_PTR> m_closeAfterUpdate;
-
-    std::thread m_worker;
-    // Written by the worker before it posts WM_UPDATE_ENDED; read once the worker is joined.
-    tarvex::UpdateRun m_finishedRun;
+    bool m_waitCursorShown = false;
+    bool m_messageShown = false;
+    tarvex::Session m_session;
 };
 
 } // namespace ui_win32

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The main window as the program runs it (its own modal loop), over the simulated bus and the
 // test clock: its controls against the template data and its starting state, the system menu
-// and the About box's modal run, Enter, Esc and the close command, the monitor's events in the
-// order posted with stale ones dropped, and a whole update with its closing message box.
+// and the About box's modal run, Enter, Esc and the close command, the session's view drawn as
+// it is, a whole update with its closing message box, Shift as it was at the click, and a
+// click that finds the device gone.
 #include "Check.h"
 #include "Checks.h"
 #include "Drive.h"
@@ -50,6 +51,21 @@ LRESULT ProgressPosition(HWND main) {
     return SendDlgItemMessageA(main, IDC_PROGRESS, PBM_GETPOS, 0, 0);
 }
 
+sim::Faults DeviceFaults(std::uint16_t version = 0x0122) {
+    sim::Faults faults;
+    faults.version = version;
+    faults.modeByte = 0x96;
+    return faults;
+}
+
+// The UI thread's own key state, as the keyboard would leave it.
+void SetShift(bool down) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = down ? 0x80 : 0x00;
+    SetKeyboardState(keys);
+}
+
 void ClickUpdate(HWND main) {
     SendMessageA(main, WM_COMMAND, MAKEWPARAM(IDC_UPDATE, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(main, IDC_UPDATE)));
@@ -90,39 +106,37 @@ void CheckAboutBox(HWND main) {
     CHECK(!IsIconic(main));
 }
 
-// Each event changes what the one before it showed; a stale one changes nothing.
-void CheckMonitorEvents(HWND main) {
-    const struct {
-        Kind kind;
-        std::uint16_t version;
-        std::uint64_t epoch;
-        const char* name;
-        const char* deviceVersion;
-        bool updateEnabled;
-    } SEQUENCE[] = {
-        {Kind::Recognised, 0x0122, 0, tarvex::DEVICE_NAME_TEXT, "V1.22", true},
-        {Kind::Lost, 0, 0, "", "", false},
-        {Kind::NoAccess, 0, 0, tarvex::NO_ACCESS_TEXT, "", false},
-        {Kind::Unknown, 0, 0, tarvex::UNKNOWN_DEVICE_TEXT, "", false},
-        {Kind::Recognised, 0x0999, 1, tarvex::UNKNOWN_DEVICE_TEXT, "", false}, // stale
-        {Kind::Recognised, 0x1A05, 0, tarvex::DEVICE_NAME_TEXT, "V1A.05", true},
-        {Kind::Lost, 0, 1, tarvex::DEVICE_NAME_TEXT, "V1A.05", true}, // stale
-        {Kind::Lost, 0, 0, "", "", false},
+// The controls show the session's view as it is, event after event, in the order posted.
+void CheckDrawsTheView(HWND main, const ui_win32::MainWindow& window) {
+    const tarvex::SessionEvent EVENTS[] = {
+        tarvex::MonitorEvent{Kind::Recognised, 0x0122, 0},
+        tarvex::UpdateProgress{7, 36},
+        tarvex::MonitorEvent{Kind::Unknown, 0x0999, 0},
+        tarvex::MonitorEvent{Kind::NoAccess, 0, 0},
+        tarvex::MonitorEvent{Kind::Recognised, 0x1A05, 0},
+        tarvex::DeviceVersionRead{0x0123},
+        tarvex::MonitorEvent{Kind::Lost, 0, 0},
     };
-    for (const auto& step : SEQUENCE) {
-        SendDlgItemMessageA(main, IDC_PROGRESS, PBM_SETPOS, 7, 0);
-        CHECK(ui_win32::PostMonitorEvent(main, {step.kind, step.version, step.epoch}));
+    for (const tarvex::SessionEvent& event : EVENTS) {
+        CHECK(ui_win32::PostSessionEvent(main, event));
         check::DispatchPending();
-        CHECK_EQ_TEXT(ItemText(main, IDC_DEVICE_NAME), step.name);
-        CHECK_EQ_TEXT(ItemText(main, IDC_DEVICE_VERSION), step.deviceVersion);
-        CHECK_EQ_NUM(UpdateEnabled(main), step.updateEnabled);
-        const bool applied = step.epoch == 0;
-        CHECK_EQ_NUM(ProgressPosition(main), applied && step.kind == Kind::Lost ? 0 : 7);
+        const tarvex::WindowView& view = window.View();
+        CHECK_EQ_TEXT(ItemText(main, IDC_DEVICE_NAME), view.deviceName);
+        CHECK_EQ_TEXT(ItemText(main, IDC_DEVICE_VERSION), view.deviceVersion);
+        CHECK_EQ_TEXT(ItemText(main, IDC_FILE_VERSION), view.fileVersion);
+        CHECK_EQ_NUM(UpdateEnabled(main), view.updateEnabled);
+        CHECK_EQ_NUM(ProgressPosition(main), view.progressPosition);
+        CHECK_EQ_NUM(SendDlgItemMessageA(main, IDC_PROGRESS, PBM_GETRANGE, FALSE, 0),
+                     view.progressRange);
     }
-    // Posted together, they are shown in the order posted.
-    for (const auto& step : SEQUENCE)
-        ui_win32::PostMonitorEvent(main, {step.kind, step.version, step.epoch});
-    ui_win32::PostMonitorEvent(main, {Kind::Recognised, 0x0104, 0});
+    // The hint of a device without access is the port's own.
+    CHECK(ui_win32::PostSessionEvent(main, tarvex::MonitorEvent{Kind::NoAccess, 0, 0}));
+    check::DispatchPending();
+    CHECK_EQ_TEXT(ItemText(main, IDC_DEVICE_NAME), sim::SimPort::SimulatedAccessHint().field);
+    // Posted together, they are drawn in the order posted.
+    for (const tarvex::SessionEvent& event : EVENTS)
+        ui_win32::PostSessionEvent(main, event);
+    ui_win32::PostSessionEvent(main, tarvex::MonitorEvent{Kind::Recognised, 0x0104, 0});
     check::DispatchPending();
     CHECK_EQ_TEXT(ItemText(main, IDC_DEVICE_VERSION), "V1.04");
     CHECK(UpdateEnabled(main));
@@ -142,7 +156,7 @@ void CheckStartMenuAndEvents() {
         CHECK(SendMessageA(main, WM_GETICON, ICON_SMALL, 0) != 0);
         CheckSystemMenu(main);
         CheckAboutBox(main);
-        CheckMonitorEvents(main);
+        CheckDrawsTheView(main, rig.window);
         PostMessageA(main, WM_COMMAND, IDCANCEL, 0);
     });
     CHECK_EQ_NUM(rig.window.Run(), IDCANCEL);
@@ -209,7 +223,7 @@ void CheckUpdate() {
             ClickUpdate(main);                           // starts nothing
             SendMessageA(main, WM_COMMAND, IDCANCEL, 0); // waits for the update's end
             // Formed before the update began: dropped.
-            ui_win32::PostMonitorEvent(main, {Kind::Lost, 0, 0});
+            ui_win32::PostSessionEvent(main, tarvex::MonitorEvent{Kind::Lost, 0, 0});
             check::DispatchPending();
             CHECK(IsWindowVisible(main));
             CHECK_EQ_TEXT(ItemText(main, IDC_DEVICE_NAME), tarvex::DEVICE_NAME_TEXT);
@@ -233,10 +247,68 @@ void CheckUpdate() {
           std::memcmp(flash.data(), tarvex::FIRMWARE_IMAGE, flash.size()) == 0);
 }
 
+// Shift counts as it was when the click was queued: held at the click and let go at once, it
+// lets an update of the same version through; not held at the click, the gate refuses.
+void CheckShiftAtTheClick() {
+    for (const bool held : {true, false}) {
+        Rig rig;
+        rig.bus.PlugDevice(DeviceFaults(0x0123));
+        const char* caption = held ? "OK" : "Error";
+        bool boxSeen = false;
+        check::WhenShown(MAIN_CAPTION, [&](HWND main) {
+            CHECK(check::DispatchUntil([&] { return UpdateEnabled(main); }));
+            check::WhenShown(caption, [&](HWND box) {
+                boxSeen = true;
+                SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            });
+            SetShift(held);
+            ClickUpdate(main);
+            SetShift(false); // let go right after the click
+            CHECK(check::DispatchUntil([&] { return boxSeen; }, 3000));
+            PostMessageA(main, WM_COMMAND, IDCANCEL, 0);
+        });
+        CHECK_EQ_NUM(rig.window.Run(), IDCANCEL);
+        CHECK(boxSeen);
+    }
+}
+
+// The device went before the click and the window had not yet heard: the click's search finds
+// nothing, no box comes, and the window shows what it shows after a loss.
+void CheckDeviceGoneAtTheClick() {
+    Rig rig;
+    sim::Faults faults = DeviceFaults();
+    faults.wrongChecksumBlock = 3;
+    const sim::InterfaceId device = rig.bus.PlugDevice(faults);
+    check::WhenShown(MAIN_CAPTION, [&](HWND main) {
+        CHECK(check::DispatchUntil([&] { return UpdateEnabled(main); }));
+        bool boxSeen = false;
+        check::WhenShown("Error", [&](HWND box) {
+            boxSeen = true;
+            SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        ClickUpdate(main);
+        CHECK(check::DispatchUntil([&] { return boxSeen && !rig.window.View().busy; }, 3000));
+        CHECK_EQ_NUM(ProgressPosition(main), 3);
+
+        rig.bus.Unplug(device);
+        ClickUpdate(main); // no message is dispatched between the unplug and the click
+        CHECK(check::DispatchUntil([&] { return !rig.window.View().busy; }, 3000));
+        CHECK(check::FindThreadDialog("Error") == nullptr);
+        CHECK_EQ_TEXT(ItemText(main, IDC_DEVICE_NAME), "");
+        CHECK_EQ_TEXT(ItemText(main, IDC_DEVICE_VERSION), "");
+        CHECK(!UpdateEnabled(main));
+        CHECK_EQ_NUM(ProgressPosition(main), 0);
+        PostMessageA(main, WM_COMMAND, IDCANCEL, 0);
+    });
+    CHECK_EQ_NUM(rig.window.Run(), IDCANCEL);
+}
+
 } // namespace
 
 void CheckMainWindow() {
     CheckStartMenuAndEvents();
     CheckKeysAndClose();
     CheckUpdate();
+    CheckShiftAtTheClick();
+    CheckDeviceGoneAtTheClick();
 }
