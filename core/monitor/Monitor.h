@@ -60,11 +60,9 @@ public:
     };
     Pause PauseForUpdate();
 
-    // Moves on as each pause begins: the events the monitor formed before carry an older one.
+    // Moves on as each pause begins: an event formed before it carries an older one, and what
+    // it says may no longer hold, since an update has run since.
     std::uint32_t Epoch() const { return m_epoch.load(); }
-    // False for an event formed before the latest pause began: an update has run since, and
-    // what the event says may no longer hold.
-    bool IsCurrent(const MonitorEvent& event) const { return event.epoch == Epoch(); }
 
 private:
     void Run();

@@ -74,7 +74,7 @@ TEST_F(MonitorTest, PauseWaitsOutTheIdentificationUnderWay) {
     ASSERT_TRUE(WaitForPasses(5));
     EXPECT_EQ(bus.Traffic().size(), traffic.size());
     ASSERT_EQ(rig.events.WaitFor(Kind::Unknown), 0);
-    EXPECT_FALSE(rig.monitor.IsCurrent(EventAt(0)));
+    EXPECT_NE(EventAt(0).epoch, rig.monitor.Epoch());
 }
 
 // An event formed before a pause began is no longer current; one formed after it is.
@@ -83,13 +83,13 @@ TEST_F(MonitorTest, EventsFormedBeforeAPauseAreNotCurrent) {
     Start();
     ASSERT_EQ(rig.events.WaitFor(Kind::Recognised), 0);
     const MonitorEvent before = EventAt(0);
-    EXPECT_TRUE(rig.monitor.IsCurrent(before));
+    EXPECT_EQ(before.epoch, rig.monitor.Epoch());
     rig.monitor.PauseForUpdate().Release();
-    EXPECT_FALSE(rig.monitor.IsCurrent(before));
+    EXPECT_NE(before.epoch, rig.monitor.Epoch());
 
     bus.Unplug(device);
     ASSERT_EQ(rig.events.WaitFor(Kind::Lost), 1);
-    EXPECT_TRUE(rig.monitor.IsCurrent(EventAt(1)));
+    EXPECT_EQ(EventAt(1).epoch, rig.monitor.Epoch());
     EXPECT_NE(EventAt(1).epoch, before.epoch);
 }
 

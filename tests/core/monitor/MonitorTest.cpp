@@ -32,7 +32,7 @@ TEST_F(MonitorTest, RecognisedDeviceIsReportedAndKeptAlive) {
     ASSERT_EQ(at, 0);
     EXPECT_EQ(EventAt(at).version, 0x0123);
     EXPECT_EQ(tarvex::FormatVersion(EventAt(at).version), "V1.23");
-    EXPECT_TRUE(rig.monitor.IsCurrent(EventAt(at)));
+    EXPECT_EQ(EventAt(at).epoch, rig.monitor.Epoch());
 
     ASSERT_TRUE(WaitUntil([&] { return KeepAlives() >= 3; }));
     rig.monitor.Stop();
@@ -218,7 +218,7 @@ TEST_P(MonitorRefusedOpenTest, ReportedOnceWhenTheRightsAreMissing) {
     ASSERT_EQ(entries.size(), GetParam().noAccessReported ? 1u : 0u);
     if (!entries.empty()) {
         EXPECT_EQ(entries[0].event.kind, Kind::NoAccess);
-        EXPECT_TRUE(rig.monitor.IsCurrent(entries[0].event));
+        EXPECT_EQ(entries[0].event.epoch, rig.monitor.Epoch());
     }
     EXPECT_EQ(bus.OpenHandles(), 0u);
     EXPECT_TRUE(bus.Traffic().empty());

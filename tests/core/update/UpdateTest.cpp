@@ -346,7 +346,7 @@ TEST_F(UpdateTest, EventsBeforeTheUpdateAreNotCurrent) {
     StartWithDevice();
     const MonitorEvent before = rig.events.Entries().at(0).event;
     RunUpdate();
-    EXPECT_FALSE(rig.monitor.IsCurrent(before));
+    EXPECT_NE(before.epoch, rig.monitor.Epoch());
 }
 
 } // namespace

@@ -63,7 +63,7 @@ TEST(KernelMonitor, DeviceRemovedWhileHeldIsReportedLost) {
     device.loader.Unplug();
     const auto lost = session.events.WaitFor(MonitorEvent::Kind::Lost);
     ASSERT_TRUE(lost);
-    EXPECT_TRUE(session.monitor.IsCurrent(*lost));
+    EXPECT_EQ(lost->epoch, session.monitor.Epoch());
     EXPECT_FALSE(session.link.Lock()->IsOpen()) << "the handle is given up with the device";
 }
 

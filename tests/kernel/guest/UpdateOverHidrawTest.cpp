@@ -145,7 +145,7 @@ TEST_P(KernelUnplug, UpdateNamesTheStepAndMonitorSeesTheLoss) {
     run.pause.Release(); // the message box dismissed
     const auto lost = shown.session.events.WaitFor(MonitorEvent::Kind::Lost, eventsBefore);
     ASSERT_TRUE(lost) << "the monitor saw the loss";
-    EXPECT_TRUE(shown.session.monitor.IsCurrent(*lost));
+    EXPECT_EQ(lost->epoch, shown.session.monitor.Epoch());
     EXPECT_FALSE(shown.session.link.Lock()->IsOpen());
 }
 
