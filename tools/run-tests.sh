@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Installs what is missing, then builds and runs every test in three configurations: a normal
-# build with warnings as errors, AddressSanitizer with UndefinedBehaviorSanitizer, and
-# ThreadSanitizer, each in its own build directory. Exits non-zero if any fails; the last line
+# Installs what is missing, checks the sources' format, then builds and runs every test in three
+# configurations: a normal build with warnings as errors, AddressSanitizer with
+# UndefinedBehaviorSanitizer, and ThreadSanitizer, each in its own build directory. Exits non-zero if any fails; the last line
 # is CTest's summary over all three.
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,6 +11,10 @@ jobs="${TARVEX_JOBS:-2}"
 
 failed=0
 summaries=""
+
+# --- Style: every C++ source as .clang-format has it (`cmake --build build --target format`).
+echo "=== Format"
+"$root/tools/format.sh" --check || { echo "format check failed"; failed=1; }
 
 # --- Windows: cross-build the i686 and x86_64 executables first; the normal build's tests check
 # their PE headers and start the x86_64 one under Wine (they are skipped if this build failed).
