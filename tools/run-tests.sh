@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Installs what is missing, checks the sources' format, then builds and runs every test in three
 # configurations: a normal build with warnings as errors, AddressSanitizer with
-# UndefinedBehaviorSanitizer, and ThreadSanitizer, each in its own build directory. Exits non-zero if any fails; the last line
-# is CTest's summary over all three.
+# UndefinedBehaviorSanitizer, and ThreadSanitizer, each in its own build directory. Exits
+# non-zero if any fails; the last line is CTest's summary over all three.
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/tools/setup-deps.sh" test || exit 1
