@@ -5,6 +5,7 @@
 #include "qttest/WindowOnBus.h"
 
 #include "monitor/MonitorEvent.h"
+#include "testsupport/DrawnEvents.h"
 
 using namespace qttest;
 using Kind = tarvex::MonitorEvent::Kind;
@@ -95,16 +96,7 @@ TEST_F(WindowOnBus, DeviceWithoutAccessShowsTheHintUntilItOpensOrGoes) {
 // the same button, the same bar.
 TEST_F(FrozenWindowOnBus, DrawsTheSessionsView) {
     Open();
-    const tarvex::SessionEvent events[] = {
-        tarvex::MonitorEvent{Kind::Recognised, 0x0122, 0},
-        tarvex::UpdateProgress{7, 36},
-        tarvex::MonitorEvent{Kind::Unknown, 0x0999, 0},
-        tarvex::MonitorEvent{Kind::NoAccess, 0, 0},
-        tarvex::MonitorEvent{Kind::Recognised, 0x1A05, 0},
-        tarvex::DeviceVersionRead{0x0123},
-        tarvex::MonitorEvent{Kind::Lost, 0, 0},
-    };
-    for (const tarvex::SessionEvent& event : events) {
+    for (const tarvex::SessionEvent& event : testsupport::EventsTouchingEveryControl()) {
         SCOPED_TRACE(event.index());
         Window().Deliver(event);
         const tarvex::WindowView& view = Window().View();

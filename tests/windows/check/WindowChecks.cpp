@@ -16,6 +16,7 @@
 #include "res/Resource.h"
 #include "sim/SimBus.h"
 #include "sim/SimPort.h"
+#include "testsupport/DrawnEvents.h"
 #include "testsupport/TestClock.h"
 #include "update/Payload.h"
 #include "update/Update.h"
@@ -108,15 +109,7 @@ void CheckAboutBox(HWND main) {
 
 // The controls show the session's view as it is, event after event, in the order posted.
 void CheckDrawsTheView(HWND main, const ui_win32::MainWindow& window) {
-    const tarvex::SessionEvent EVENTS[] = {
-        tarvex::MonitorEvent{Kind::Recognised, 0x0122, 0},
-        tarvex::UpdateProgress{7, 36},
-        tarvex::MonitorEvent{Kind::Unknown, 0x0999, 0},
-        tarvex::MonitorEvent{Kind::NoAccess, 0, 0},
-        tarvex::MonitorEvent{Kind::Recognised, 0x1A05, 0},
-        tarvex::DeviceVersionRead{0x0123},
-        tarvex::MonitorEvent{Kind::Lost, 0, 0},
-    };
+    const std::vector<tarvex::SessionEvent> EVENTS = testsupport::EventsTouchingEveryControl();
     for (const tarvex::SessionEvent& event : EVENTS) {
         CHECK(ui_win32::PostSessionEvent(main, event));
         check::DispatchPending();
