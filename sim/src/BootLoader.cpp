@@ -32,12 +32,52 @@ void BootLoader::Apply(const Faults& faults) {
     m_releaseVersion = faults.releaseVersion;
     m_modeByte = faults.modeByte;
     m_wrongChecksumBlock = faults.wrongChecksumBlock;
+    m_refusal = faults.refusal;
 }
 
 void BootLoader::PowerUp() {
+    EndErase();
+}
+
+void BootLoader::EndErase() {
     m_dataPhase = false;
     m_pendingBlock = -1;
     m_packets = 0;
+}
+
+Refusal BootLoader::RequestOf(const std::uint8_t* data) const {
+    Refusal request;
+    if (m_dataPhase && m_packets < kPacketsPerBlock) {
+        if (m_pendingBlock < 0) return request; // data for an address outside the flash
+        request.request = BlockRequest::DataPacket;
+        request.block = static_cast<unsigned>(m_pendingBlock);
+        request.packet = m_packets;
+        return request;
+    }
+    const std::uint8_t code = data[1];
+    if (data[0] != 0xA5 || data[2] != 0x5A || data[3] != static_cast<std::uint8_t>(~code))
+        return request;
+    int block = -1;
+    if (code == kCmdRomErase || code == kCmdReadChecksum) {
+        block = BlockAt(ReadLe32(data + 4));
+        request.request = code == kCmdRomErase ? BlockRequest::Erase : BlockRequest::Checksum;
+    } else if (code == kCmdRomWrite) {
+        block = m_pendingBlock;
+        request.request = BlockRequest::Program;
+    }
+    if (block < 0) return Refusal{};
+    request.block = static_cast<unsigned>(block);
+    return request;
+}
+
+bool BootLoader::Refuses(const std::uint8_t* data) {
+    if (m_refusal.request == BlockRequest::None) return false;
+    const Refusal request = RequestOf(data);
+    const bool refused =
+        request.request == m_refusal.request && request.block == m_refusal.block &&
+        (request.request != BlockRequest::DataPacket || request.packet == m_refusal.packet);
+    if (refused && request.request == BlockRequest::DataPacket) EndErase();
+    return refused;
 }
 
 std::optional<BootLoader::Report> BootLoader::Receive(const std::uint8_t* data) {
