@@ -32,7 +32,7 @@ void BootLoader::Apply(const Faults& faults) {
     m_releaseVersion = faults.releaseVersion;
     m_modeByte = faults.modeByte;
     m_wrongChecksumBlock = faults.wrongChecksumBlock;
-    m_refusal = faults.refusal;
+    m_refused = faults.refused;
 }
 
 void BootLoader::PowerUp() {
@@ -45,11 +45,11 @@ void BootLoader::EndErase() {
     m_packets = 0;
 }
 
-Refusal BootLoader::RequestOf(const std::uint8_t* data) const {
-    Refusal request;
+RequestOfBlock BootLoader::RequestOf(const std::uint8_t* data) const {
+    RequestOfBlock request;
     if (m_dataPhase && m_packets < kPacketsPerBlock) {
         if (m_pendingBlock < 0) return request; // data for an address outside the flash
-        request.request = BlockRequest::DataPacket;
+        request.kind = BlockRequest::DataPacket;
         request.block = static_cast<unsigned>(m_pendingBlock);
         request.packet = m_packets;
         return request;
@@ -60,23 +60,23 @@ Refusal BootLoader::RequestOf(const std::uint8_t* data) const {
     int block = -1;
     if (code == kCmdRomErase || code == kCmdReadChecksum) {
         block = BlockAt(ReadLe32(data + 4));
-        request.request = code == kCmdRomErase ? BlockRequest::Erase : BlockRequest::Checksum;
+        request.kind = code == kCmdRomErase ? BlockRequest::Erase : BlockRequest::Checksum;
     } else if (code == kCmdRomWrite) {
         block = m_pendingBlock;
-        request.request = BlockRequest::Program;
+        request.kind = BlockRequest::Program;
     }
-    if (block < 0) return Refusal{};
+    if (block < 0) return RequestOfBlock{};
     request.block = static_cast<unsigned>(block);
     return request;
 }
 
 bool BootLoader::Refuses(const std::uint8_t* data) {
-    if (m_refusal.request == BlockRequest::None) return false;
-    const Refusal request = RequestOf(data);
+    if (m_refused.kind == BlockRequest::None) return false;
+    const RequestOfBlock request = RequestOf(data);
     const bool refused =
-        request.request == m_refusal.request && request.block == m_refusal.block &&
-        (request.request != BlockRequest::DataPacket || request.packet == m_refusal.packet);
-    if (refused && request.request == BlockRequest::DataPacket) EndErase();
+        request.kind == m_refused.kind && request.block == m_refused.block &&
+        (request.kind != BlockRequest::DataPacket || request.packet == m_refused.packet);
+    if (refused && request.kind == BlockRequest::DataPacket) EndErase();
     return refused;
 }
 

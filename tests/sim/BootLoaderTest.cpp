@@ -210,8 +210,8 @@ std::vector<std::string> RefusedDuringFourBlocks(BootLoader& device) {
 TEST(BootLoader, RefusesOnlyTheNamedRequestOfTheNamedBlock) {
     using sim::BlockRequest;
     struct Case {
-        sim::Refusal refusal;
-        std::vector<std::string> refused;
+        sim::RequestOfBlock refuse;
+        std::vector<std::string> refused; // the reports refused, by name
     };
     const Case cases[] = {
         {{BlockRequest::None, 2, 0}, {}},
@@ -226,10 +226,10 @@ TEST(BootLoader, RefusesOnlyTheNamedRequestOfTheNamedBlock) {
     for (const Case& c : cases) {
         BootLoader device;
         sim::Faults faults;
-        faults.refusal = c.refusal;
+        faults.refused = c.refuse;
         device.Apply(faults);
         EXPECT_EQ(RefusedDuringFourBlocks(device), c.refused)
-            << int(c.refusal.request) << " " << c.refusal.block << "." << c.refusal.packet;
+            << int(c.refuse.kind) << " " << c.refuse.block << "." << c.refuse.packet;
     }
 }
 
@@ -237,7 +237,7 @@ TEST(BootLoader, RefusesOnlyTheNamedRequestOfTheNamedBlock) {
 TEST(BootLoader, RefusesTheRequestAgainInTheNextUpdate) {
     BootLoader device;
     sim::Faults faults;
-    faults.refusal = {sim::BlockRequest::Program, 1, 0};
+    faults.refused = {sim::BlockRequest::Program, 1, 0};
     device.Apply(faults);
     EXPECT_EQ(RefusedDuringFourBlocks(device), std::vector<std::string>{"program 1"});
     EXPECT_EQ(RefusedDuringFourBlocks(device), std::vector<std::string>{"program 1"});
@@ -247,7 +247,7 @@ TEST(BootLoader, ARefusedEraseLeavesTheBlockAsItWas) {
     BootLoader device;
     ProgramBlock(device, 2, Pattern(2));
     sim::Faults faults;
-    faults.refusal = {sim::BlockRequest::Erase, 2, 0};
+    faults.refused = {sim::BlockRequest::Erase, 2, 0};
     device.Apply(faults);
     EXPECT_TRUE(device.Refuses(CommandReport(0xE3, kBlock0 + 2 * 1024, 2).data()));
     EXPECT_EQ(device.ReadFlash(kBlock0 + 2 * 1024, 1024), Pattern(2));
@@ -260,7 +260,7 @@ TEST(BootLoader, ARefusedEraseLeavesTheBlockAsItWas) {
 TEST(BootLoader, ARefusedDataPacketEndsItsBlocksErase) {
     BootLoader device;
     sim::Faults faults;
-    faults.refusal = {sim::BlockRequest::DataPacket, 0, 4};
+    faults.refused = {sim::BlockRequest::DataPacket, 0, 4};
     device.Apply(faults);
     ASSERT_TRUE(device.Receive(CommandReport(0xE3, kBlock0, 0).data()).has_value());
     const std::vector<std::uint8_t> bytes = Pattern(0);

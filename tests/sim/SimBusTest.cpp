@@ -248,7 +248,7 @@ TEST_F(SimBusTest, Faults) {
 // stays, and answers the requests around it.
 TEST_F(SimBusTest, ARequestTheDeviceRefusesFailsItsWrite) {
     sim::Faults faults;
-    faults.refusal = {sim::BlockRequest::Erase, 1, 0};
+    faults.refused = {sim::BlockRequest::Erase, 1, 0};
     const auto d = bus.PlugDevice(faults);
     auto h = OpenDevice(d);
     auto erase = [](std::uint32_t block) {

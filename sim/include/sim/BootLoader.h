@@ -68,7 +68,7 @@ public:
     // collected is forgotten; the flash keeps what was programmed.
     void PowerUp();
 
-    // Whether the device refuses this report, the request named by Faults::refusal; asked by
+    // Whether the device refuses this report, the request named by Faults::refused; asked by
     // the transport before Receive, which a refused report never reaches. A refused report
     // changes nothing, except that a refused data packet ends its block's erase: the block's
     // data can no longer be whole, and the reports that follow are commands again.
@@ -93,8 +93,8 @@ public:
     unsigned Programs() const { return m_programs; }
 
 private:
-    // The request a report makes and the block it is for, as the refusal names it.
-    Refusal RequestOf(const std::uint8_t* data) const;
+    // What a report asks for and of which block; None for a report that is no such request.
+    RequestOfBlock RequestOf(const std::uint8_t* data) const;
     std::optional<Report> Command(const std::uint8_t* data);
     Report Erase(const std::uint8_t* data);
     // Forgets the erase whose data was being collected or awaited programming.
@@ -118,7 +118,7 @@ private:
     std::uint16_t m_releaseVersion = 0;
     std::uint8_t m_modeByte = 0;
     int m_wrongChecksumBlock = -1;
-    Refusal m_refusal;
+    RequestOfBlock m_refused;
     unsigned m_erases = 0;
     unsigned m_programs = 0;
 };

@@ -19,11 +19,9 @@ enum class BlockRequest {
     Checksum,   // the checksum request that starts at the block
 };
 
-// A request the device refuses: its write fails, as for a report the device does not take.
-// It is named by what it asks for, not by when it comes, so the keep-alives and searches
-// around an update never take its place, and every update that reaches it is refused there.
-struct Refusal {
-    BlockRequest request = BlockRequest::None;
+// One request of an update: what it asks for and of which block.
+struct RequestOfBlock {
+    BlockRequest kind = BlockRequest::None;
     unsigned block = 0;  // the block it is for, 0 being the first of the flash
     unsigned packet = 0; // for a data packet: which of the block's 16, from 0
 };
@@ -54,8 +52,11 @@ struct Faults {
     unsigned unplugAfterTransfers = 0;
     // A checksum request that covers this block is answered with a wrong value; -1: none.
     int wrongChecksumBlock = -1;
-    // A request of an update that the device refuses (BootLoader::Refuses).
-    Refusal refusal;
+    // A request of an update that the device refuses: its write fails, as for a report the
+    // device does not take (BootLoader::Refuses). It is named by what it asks for, not by when
+    // it comes, so the keep-alives and searches around an update never take its place, and
+    // every update that reaches it is refused there. None: no refusal.
+    RequestOfBlock refused;
 
     // USB timing, in microseconds before the time scale is applied: each write takes
     // reportDelayUs (about 1,000 at full speed), and an answer becomes readable answerDelayUs

@@ -89,7 +89,7 @@ TEST_F(ControlWindow, SettingsReachThePluggedDevice) {
     EXPECT_FALSE(defaults.neverAnswer);
     EXPECT_EQ(defaults.wrongChecksumBlock, -1);
     EXPECT_EQ(defaults.reportDelayUs, 0u);
-    EXPECT_EQ(defaults.refusal.request, BlockRequest::None);
+    EXPECT_EQ(defaults.refused.kind, BlockRequest::None);
     EXPECT_EQ(defaults.releaseImage, tarvex::FIRMWARE_IMAGE);
     EXPECT_EQ(defaults.releaseSize, std::size_t{tarvex::BLOCK_COUNT} * tarvex::BLOCK_SIZE);
     EXPECT_EQ(defaults.releaseVersion, tarvex::FILE_VERSION);
@@ -108,9 +108,9 @@ TEST_F(ControlWindow, SettingsReachThePluggedDevice) {
     EXPECT_EQ(set.wrongChecksumBlock, 34);
     EXPECT_EQ(set.reportDelayUs, 1000u);
     EXPECT_EQ(set.answerDelayUs, 1000u);
-    EXPECT_EQ(set.refusal.request, BlockRequest::DataPacket);
-    EXPECT_EQ(set.refusal.block, 2u);
-    EXPECT_EQ(set.refusal.packet, 9u);
+    EXPECT_EQ(set.refused.kind, BlockRequest::DataPacket);
+    EXPECT_EQ(set.refused.block, 2u);
+    EXPECT_EQ(set.refused.packet, 9u);
     EXPECT_EQ(set.failWriteAt, 0u);
     // The packet field goes with the data packet only; the block field with any request.
     EXPECT_TRUE(Control<QSpinBox>("refusePacket")->isEnabled());
@@ -119,7 +119,7 @@ TEST_F(ControlWindow, SettingsReachThePluggedDevice) {
     EXPECT_TRUE(Control<QSpinBox>("refuseBlock")->isEnabled());
     Choose(BlockRequest::None, 2, 9);
     EXPECT_FALSE(Control<QSpinBox>("refuseBlock")->isEnabled());
-    EXPECT_EQ(bus.GetFaults(control->Device()).refusal.request, BlockRequest::None);
+    EXPECT_EQ(bus.GetFaults(control->Device()).refused.kind, BlockRequest::None);
 }
 
 // The demo as a user runs it, the monitor searching and sending its keep-alives: the request

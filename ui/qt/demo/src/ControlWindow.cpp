@@ -168,9 +168,9 @@ sim::Faults ControlWindow::Settings() const {
         faults.reportDelayUs = SLOW_REPORT_DELAY_US;
         faults.answerDelayUs = SLOW_ANSWER_DELAY_US;
     }
-    faults.refusal.request = REFUSAL_CHOICES[m_refuse->currentIndex()].request;
-    faults.refusal.block = static_cast<unsigned>(m_refuseBlock->value());
-    faults.refusal.packet = static_cast<unsigned>(m_refusePacket->value());
+    faults.refused.kind = REFUSAL_CHOICES[m_refuse->currentIndex()].request;
+    faults.refused.block = static_cast<unsigned>(m_refuseBlock->value());
+    faults.refused.packet = static_cast<unsigned>(m_refusePacket->value());
     return faults;
 }
 

@@ -4,7 +4,7 @@
 //
 // The kernel decides some things that the simulated bus lets a test decide, so a few faults
 // take the form they can take behind a real HID driver:
-// - failWriteAt and a refusal (Faults::refusal): a write to a device that is still attached is
+// - failWriteAt and a refusal (Faults::refused): a write to a device that is still attached is
 //   taken by the kernel before the device sees it, so it cannot be made to fail; the report is
 //   lost instead (never reaches the model). A failing write is what unplugAfterReports gives.
 // - failReadAt counts answers, not reads: the n-th answer is not sent, so the read waiting for
