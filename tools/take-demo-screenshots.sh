@@ -5,7 +5,7 @@
 # message box up and once it has been dismissed. Usage: take-demo-screenshots.sh <demo>
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
-demo="${1:-$root/build/sim/demo/tarvex-updater-demo}"
+demo="${1:-$root/build/ui/qt/demo/tarvex-updater-demo}"
 tmp="$(mktemp -d)"
 . "$root/tools/xvfb-session.sh"
 

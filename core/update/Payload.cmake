@@ -8,8 +8,7 @@
 set(_release_dir ${PROJECT_SOURCE_DIR}/firmware/release)
 set(_image ${_release_dir}/image.bin)
 set(_table ${_release_dir}/checksums.txt)
-set(_version ${_release_dir}/version.txt)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_image} ${_table} ${_version})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_image} ${_table})
 
 set(_block_count 35)
 set(_block_size 1024)
@@ -27,8 +26,7 @@ if(NOT _count EQUAL _block_count)
 endif()
 list(JOIN _checksums ",\n    " TARVEX_CHECKSUMS)
 
-file(STRINGS ${_version} _version_lines REGEX "^0x[0-9A-Fa-f]+$")
-list(GET _version_lines 0 TARVEX_FILE_VERSION)
+# TARVEX_FILE_VERSION: read from version.txt by cmake/Versions.cmake.
 file(READ ${_image} _hex HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
 string(REPEAT "0x..," 16 _row)

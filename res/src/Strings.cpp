@@ -8,7 +8,7 @@ namespace res {
 const char* FindString(unsigned id) {
     switch (id) {
     case IDS_ABOUT:
-        return "&About."; // the A is the menu item's access key
+        return IDS_ABOUT_TEXT;
     default:
         return nullptr;
     }

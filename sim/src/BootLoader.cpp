@@ -32,12 +32,52 @@ void BootLoader::Apply(const Faults& faults) {
     m_releaseVersion = faults.releaseVersion;
     m_modeByte = faults.modeByte;
     m_wrongChecksumBlock = faults.wrongChecksumBlock;
+    m_refused = faults.refused;
 }
 
 void BootLoader::PowerUp() {
+    EndErase();
+}
+
+void BootLoader::EndErase() {
     m_dataPhase = false;
     m_pendingBlock = -1;
     m_packets = 0;
+}
+
+RequestOfBlock BootLoader::RequestOf(const std::uint8_t* data) const {
+    RequestOfBlock request;
+    if (m_dataPhase && m_packets < kPacketsPerBlock) {
+        if (m_pendingBlock < 0) return request; // data for an address outside the flash
+        request.kind = BlockRequest::DataPacket;
+        request.block = static_cast<unsigned>(m_pendingBlock);
+        request.packet = m_packets;
+        return request;
+    }
+    const std::uint8_t code = data[1];
+    if (data[0] != 0xA5 || data[2] != 0x5A || data[3] != static_cast<std::uint8_t>(~code))
+        return request;
+    int block = -1;
+    if (code == kCmdRomErase || code == kCmdReadChecksum) {
+        block = BlockAt(ReadLe32(data + 4));
+        request.kind = code == kCmdRomErase ? BlockRequest::Erase : BlockRequest::Checksum;
+    } else if (code == kCmdRomWrite) {
+        block = m_pendingBlock;
+        request.kind = BlockRequest::Program;
+    }
+    if (block < 0) return RequestOfBlock{};
+    request.block = static_cast<unsigned>(block);
+    return request;
+}
+
+bool BootLoader::Refuses(const std::uint8_t* data) {
+    if (m_refused.kind == BlockRequest::None) return false;
+    const RequestOfBlock request = RequestOf(data);
+    const bool refused =
+        request.kind == m_refused.kind && request.block == m_refused.block &&
+        (request.kind != BlockRequest::DataPacket || request.packet == m_refused.packet);
+    if (refused && request.kind == BlockRequest::DataPacket) EndErase();
+    return refused;
 }
 
 std::optional<BootLoader::Report> BootLoader::Receive(const std::uint8_t* data) {

@@ -3,9 +3,10 @@
 
 namespace sim {
 
-FaultCounter::WriteOutcome FaultCounter::OnWrite(const Faults& faults) {
+FaultCounter::WriteOutcome FaultCounter::OnWrite(const Faults& faults, bool refusedByDevice) {
     ++m_writes;
     ++m_transfers;
+    if (refusedByDevice) return WriteOutcome::Refuse;
     if (faults.failWriteAt != 0 && m_writes == faults.failWriteAt) return WriteOutcome::Refuse;
     ++m_delivered;
     if (faults.unplugAfterReports != 0 && m_delivered >= faults.unplugAfterReports)

@@ -76,7 +76,8 @@ hid::Result SimBus::Write(HandleId handle, const hid::Report& report) {
         Log(Direction::Write, id, handle, false, &report);
         return hid::Result::Gone;
     }
-    const FaultCounter::WriteOutcome outcome = iface->counter.OnWrite(iface->faults);
+    const bool refused = iface->loader && iface->loader->Refuses(report.data() + 1);
+    const FaultCounter::WriteOutcome outcome = iface->counter.OnWrite(iface->faults, refused);
     if (outcome == FaultCounter::WriteOutcome::Refuse) {
         Log(Direction::Write, id, handle, false, &report);
         return hid::Result::Failed;

@@ -2,30 +2,23 @@
 #include "sim/BootLoader.h"
 #include "sim/Checksum.h"
 
+#include "testsupport/ModelReports.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
 
 using sim::BootLoader;
-using Data = std::array<std::uint8_t, 64>;
+using Data = BootLoader::Report;
+using testsupport::CommandReport;
 
 constexpr std::uint32_t kBlock0 = 0x08002000u;
-
-Data Command(std::uint8_t code, std::uint32_t address = 0, std::uint8_t param = 0) {
-    Data d{};
-    d[0] = 0xA5;
-    d[1] = code;
-    d[2] = 0x5A;
-    d[3] = static_cast<std::uint8_t>(~code);
-    for (int i = 0; i < 4; ++i)
-        d[4 + i] = static_cast<std::uint8_t>(address >> (8 * i));
-    d[8] = param;
-    return d;
-}
 
 std::vector<std::uint8_t> Pattern(unsigned seed) {
     std::vector<std::uint8_t> bytes(1024);
@@ -41,12 +34,13 @@ std::uint32_t Le32(const BootLoader::Report& answer) {
 // Erase, 16 data packets, program: the update's sequence for one block.
 void ProgramBlock(BootLoader& device, unsigned block, const std::vector<std::uint8_t>& bytes) {
     const std::uint32_t address = kBlock0 + 1024u * block;
-    auto erased = device.Receive(Command(0xE3, address, static_cast<std::uint8_t>(block)).data());
+    auto erased =
+        device.Receive(CommandReport(0xE3, address, static_cast<std::uint8_t>(block)).data());
     ASSERT_TRUE(erased.has_value());
     EXPECT_EQ((*erased)[4], BootLoader::kStatusDone);
     for (unsigned k = 0; k < 16; ++k)
         EXPECT_FALSE(device.Receive(bytes.data() + 64 * k).has_value()) << "packet " << k;
-    auto programmed = device.Receive(Command(0xE4).data());
+    auto programmed = device.Receive(CommandReport(0xE4).data());
     ASSERT_TRUE(programmed.has_value());
     EXPECT_EQ((*programmed)[4], BootLoader::kStatusDone);
 }
@@ -57,7 +51,7 @@ TEST(BootLoader, VersionAnswerCarriesVersionAndModeAfterTheEchoedHeader) {
     faults.version = 0x0123;
     faults.modeByte = 0x86;
     device.Apply(faults);
-    auto answer = device.Receive(Command(0xE1).data());
+    auto answer = device.Receive(CommandReport(0xE1).data());
     ASSERT_TRUE(answer.has_value());
     BootLoader::Report expected{};
     expected[0] = 0xA5;
@@ -71,9 +65,10 @@ TEST(BootLoader, VersionAnswerCarriesVersionAndModeAfterTheEchoedHeader) {
 }
 
 TEST(BootLoader, ReportsWithoutAnAnswer) {
-    Data badHeader = Command(0xE1);
+    Data badHeader = CommandReport(0xE1);
     badHeader[3] = 0x1F;
-    const Data cases[] = {Command(0xE2), Command(0xE6), Command(0x00), badHeader, Data{}};
+    const Data cases[] = {CommandReport(0xE2), CommandReport(0xE6), CommandReport(0x00), badHeader,
+                          Data{}};
     for (const Data& report : cases) {
         BootLoader device;
         EXPECT_FALSE(device.Receive(report.data()).has_value()) << int(report[1]);
@@ -97,7 +92,7 @@ TEST(BootLoader, DataPacketsAreDataWhateverTheyHold) {
     // Every packet looks like a version request; none is answered, all become flash bytes.
     std::vector<std::uint8_t> bytes;
     for (int k = 0; k < 16; ++k) {
-        Data d = Command(0xE1);
+        Data d = CommandReport(0xE1);
         bytes.insert(bytes.end(), d.begin(), d.end());
     }
     ProgramBlock(device, 0, bytes);
@@ -106,12 +101,12 @@ TEST(BootLoader, DataPacketsAreDataWhateverTheyHold) {
 
 TEST(BootLoader, ProgramWithoutAnOpenEraseIsRefused) {
     BootLoader device;
-    auto first = device.Receive(Command(0xE4).data());
+    auto first = device.Receive(CommandReport(0xE4).data());
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ((*first)[4], BootLoader::kStatusRefused);
 
     ProgramBlock(device, 2, Pattern(2));
-    auto again = device.Receive(Command(0xE4).data());
+    auto again = device.Receive(CommandReport(0xE4).data());
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ((*again)[4], BootLoader::kStatusRefused);
     EXPECT_EQ(device.Programs(), 1u);
@@ -119,15 +114,15 @@ TEST(BootLoader, ProgramWithoutAnOpenEraseIsRefused) {
 
 TEST(BootLoader, EraseOutsideTheFlashStillTakesSixteenDataReports) {
     BootLoader device;
-    auto erased = device.Receive(Command(0xE3, 0x08000000u, 0).data());
+    auto erased = device.Receive(CommandReport(0xE3, 0x08000000u, 0).data());
     ASSERT_TRUE(erased.has_value());
     EXPECT_EQ((*erased)[4], BootLoader::kStatusRefused);
     for (int k = 0; k < 16; ++k)
-        EXPECT_FALSE(device.Receive(Command(0xE1).data()).has_value());
-    auto programmed = device.Receive(Command(0xE4).data());
+        EXPECT_FALSE(device.Receive(CommandReport(0xE1).data()).has_value());
+    auto programmed = device.Receive(CommandReport(0xE4).data());
     ASSERT_TRUE(programmed.has_value());
     EXPECT_EQ((*programmed)[4], BootLoader::kStatusRefused);
-    EXPECT_TRUE(device.Receive(Command(0xE1).data()).has_value());
+    EXPECT_TRUE(device.Receive(CommandReport(0xE1).data()).has_value());
 }
 
 TEST(BootLoader, ChecksumIsTheCrcOfTheRequestedBlocks) {
@@ -150,7 +145,7 @@ TEST(BootLoader, ChecksumIsTheCrcOfTheRequestedBlocks) {
         {kBlock0 + 63 * 1024, 5, sim::Crc32(tail.data(), tail.size())},
     };
     for (const Case& c : cases) {
-        auto answer = device.Receive(Command(0xE5, c.address, c.count).data());
+        auto answer = device.Receive(CommandReport(0xE5, c.address, c.count).data());
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ((*answer)[1], 0xE5);
         EXPECT_EQ(Le32(*answer), c.expected) << std::hex << c.address << " x" << int(c.count);
@@ -176,11 +171,111 @@ TEST(BootLoader, WrongChecksumForOneBlock) {
         {kBlock0, 35, true},
     };
     for (const Case& c : cases) {
-        auto answer = device.Receive(Command(0xE5, c.address, c.count).data());
+        auto answer = device.Receive(CommandReport(0xE5, c.address, c.count).data());
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(Le32(*answer) != device.Checksum(c.address, c.count), c.wrong)
             << std::hex << c.address;
     }
+}
+
+// Blocks 0-3 of an update, a keep-alive and a version request before each block, fed to the
+// device as a transport feeds it: a report the device refuses never reaches Receive. The names
+// of the reports it refused.
+std::vector<std::string> RefusedDuringFourBlocks(BootLoader& device) {
+    std::vector<std::string> refused;
+    auto feed = [&](const Data& report, const std::string& name) {
+        if (device.Refuses(report.data()))
+            refused.push_back(name);
+        else
+            device.Receive(report.data());
+    };
+    for (unsigned block = 0; block < 4; ++block) {
+        const std::string b = std::to_string(block);
+        const std::uint32_t address = kBlock0 + 1024u * block;
+        feed(CommandReport(0xE2), "keep-alive");
+        feed(CommandReport(0xE1), "version");
+        feed(CommandReport(0xE3, address, static_cast<std::uint8_t>(block)), "erase " + b);
+        const std::vector<std::uint8_t> bytes = Pattern(block);
+        for (unsigned p = 0; p < 16; ++p) {
+            Data packet;
+            std::copy_n(bytes.data() + 64 * p, 64, packet.begin());
+            feed(packet, "packet " + b + "." + std::to_string(p));
+        }
+        feed(CommandReport(0xE4), "program " + b);
+        feed(CommandReport(0xE5, address, 1), "checksum " + b);
+    }
+    return refused;
+}
+
+TEST(BootLoader, RefusesOnlyTheNamedRequestOfTheNamedBlock) {
+    using sim::BlockRequest;
+    struct Case {
+        sim::RequestOfBlock refuse;
+        std::vector<std::string> refused; // the reports refused, by name
+    };
+    const Case cases[] = {
+        {{BlockRequest::None, 2, 0}, {}},
+        {{BlockRequest::Erase, 2, 0}, {"erase 2"}},
+        {{BlockRequest::DataPacket, 1, 15}, {"packet 1.15"}},
+        {{BlockRequest::DataPacket, 3, 0}, {"packet 3.0"}},
+        {{BlockRequest::Program, 0, 0}, {"program 0"}},
+        {{BlockRequest::Checksum, 3, 0}, {"checksum 3"}},
+        // A block the update does not reach here.
+        {{BlockRequest::Erase, 9, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        BootLoader device;
+        sim::Faults faults;
+        faults.refused = c.refuse;
+        device.Apply(faults);
+        EXPECT_EQ(RefusedDuringFourBlocks(device), c.refused)
+            << int(c.refuse.kind) << " " << c.refuse.block << "." << c.refuse.packet;
+    }
+}
+
+// The refusal holds for every update that reaches the request, not only the first.
+TEST(BootLoader, RefusesTheRequestAgainInTheNextUpdate) {
+    BootLoader device;
+    sim::Faults faults;
+    faults.refused = {sim::BlockRequest::Program, 1, 0};
+    device.Apply(faults);
+    EXPECT_EQ(RefusedDuringFourBlocks(device), std::vector<std::string>{"program 1"});
+    EXPECT_EQ(RefusedDuringFourBlocks(device), std::vector<std::string>{"program 1"});
+}
+
+TEST(BootLoader, ARefusedEraseLeavesTheBlockAsItWas) {
+    BootLoader device;
+    ProgramBlock(device, 2, Pattern(2));
+    sim::Faults faults;
+    faults.refused = {sim::BlockRequest::Erase, 2, 0};
+    device.Apply(faults);
+    EXPECT_TRUE(device.Refuses(CommandReport(0xE3, kBlock0 + 2 * 1024, 2).data()));
+    EXPECT_EQ(device.ReadFlash(kBlock0 + 2 * 1024, 1024), Pattern(2));
+    EXPECT_EQ(device.Erases(), 1u);
+    EXPECT_EQ(device.PendingBlock(), -1);
+}
+
+// Once a data packet is refused the block can no longer be whole: its erase ends, and what
+// follows is taken as commands again, so a keep-alive is not taken for the missing packet.
+TEST(BootLoader, ARefusedDataPacketEndsItsBlocksErase) {
+    BootLoader device;
+    sim::Faults faults;
+    faults.refused = {sim::BlockRequest::DataPacket, 0, 4};
+    device.Apply(faults);
+    ASSERT_TRUE(device.Receive(CommandReport(0xE3, kBlock0, 0).data()).has_value());
+    const std::vector<std::uint8_t> bytes = Pattern(0);
+    for (unsigned p = 0; p < 4; ++p) {
+        ASSERT_FALSE(device.Refuses(bytes.data() + 64 * p)) << p;
+        device.Receive(bytes.data() + 64 * p);
+    }
+    EXPECT_TRUE(device.Refuses(bytes.data() + 64 * 4));
+    EXPECT_EQ(device.PendingBlock(), -1);
+    EXPECT_FALSE(device.Refuses(CommandReport(0xE2).data()));
+    EXPECT_TRUE(device.Receive(CommandReport(0xE1).data()).has_value());
+    auto programmed = device.Receive(CommandReport(0xE4).data());
+    ASSERT_TRUE(programmed.has_value());
+    EXPECT_EQ((*programmed)[4], BootLoader::kStatusRefused);
+    EXPECT_EQ(device.Programs(), 0u);
 }
 
 } // namespace

@@ -67,4 +67,19 @@ TEST(FaultCounter, UnplugAfterTransfersCountsWritesAndReads) {
     EXPECT_TRUE(counter.UnplugsAfterRead(faults)); // the third transfer was this read
 }
 
+// A report the device model refuses is a write that fails: counted among the writes, so the
+// n-th write stays the n-th, but not taken, so it does not bring an unplug nearer.
+TEST(FaultCounter, AReportTheDeviceRefusesCountsAsAWriteNotTaken) {
+    sim::Faults faults;
+    faults.failWriteAt = 3;
+    faults.unplugAfterReports = 2;
+    sim::FaultCounter counter;
+    EXPECT_EQ(counter.OnWrite(faults), Outcome::Deliver);
+    EXPECT_EQ(counter.OnWrite(faults, true), Outcome::Refuse);
+    EXPECT_EQ(counter.OnWrite(faults), Outcome::Refuse); // the third write
+    EXPECT_EQ(counter.OnWrite(faults), Outcome::DeliverThenUnplug);
+    EXPECT_EQ(counter.Writes(), 4u);
+    EXPECT_EQ(counter.Delivered(), 2u);
+}
+
 } // namespace

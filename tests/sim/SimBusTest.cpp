@@ -244,6 +244,37 @@ TEST_F(SimBusTest, Faults) {
     }
 }
 
+// The device model's refusal reaches the port as a failed write, logged as one; the device
+// stays, and answers the requests around it.
+TEST_F(SimBusTest, ARequestTheDeviceRefusesFailsItsWrite) {
+    sim::Faults faults;
+    faults.refused = {sim::BlockRequest::Erase, 1, 0};
+    const auto d = bus.PlugDevice(faults);
+    auto h = OpenDevice(d);
+    auto erase = [](std::uint32_t block) {
+        Report r = Command(0xE3);
+        const std::uint32_t address = sim::BootLoader::kFlashBase + 1024u * block;
+        for (int i = 0; i < 4; ++i)
+            r[5 + i] = static_cast<std::uint8_t>(address >> (8 * i));
+        r[9] = static_cast<std::uint8_t>(block);
+        return r;
+    };
+    Report answer{};
+    EXPECT_EQ(h->Write(erase(0)), hid::Result::Ok);
+    EXPECT_EQ(h->Read(answer, kBound), hid::Result::Ok);
+    for (int k = 0; k < 16; ++k)
+        ASSERT_EQ(h->Write(Report{}), hid::Result::Ok);
+    EXPECT_EQ(h->Write(erase(1)), hid::Result::Failed);
+    const std::vector<sim::Transfer> log = bus.Traffic();
+    ASSERT_FALSE(log.empty());
+    EXPECT_FALSE(log.back().ok);
+    EXPECT_EQ(log.back().bytes, erase(1));
+    EXPECT_EQ(h->Write(Command(0xE1)), hid::Result::Ok);
+    EXPECT_EQ(h->Read(answer, kBound), hid::Result::Ok);
+    EXPECT_EQ(answer[2], 0xE1); // the version's answer: the refused erase left none behind
+    EXPECT_TRUE(bus.IsPlugged(d));
+}
+
 TEST_F(SimBusTest, UnpluggedDeviceStaysGoneForOldHandles) {
     const auto d = bus.PlugDevice();
     auto old = OpenDevice(d);

@@ -4,11 +4,17 @@
 subsystem, and that it imports only DLLs that every Windows has (everything else is linked in
 statically), including the ones the program needs for its window, HID and setup calls.
 
-usage: check_pe.py EXE i386|x86-64 [console]
+usage: check_pe.py EXE i386|x86-64 [console] [--version X.Y.Z.W --release VM.NN]
 With "console", the console subsystem is expected instead, and no window DLL is required.
+With --version and --release, the executable's version block and manifest are read from its
+resources: both version numbers of the fixed part, the FileVersion and ProductVersion strings
+and the manifest's assembly version must be the program's version, and the InternalName must
+end in the release's.
 exit status: 0 when every check holds, 1 when one fails, 77 when the file was not built.
 """
+import argparse
 import os
+import re
 import struct
 import sys
 
@@ -27,6 +33,11 @@ REQUIRED_CONSOLE_DLLS = {"kernel32.dll", "setupapi.dll", "hid.dll"}
 def c_string(data, offset):
     end = data.index(b"\0", offset)
     return data[offset:end].decode("ascii")
+
+
+RT_VERSION = 16
+RT_MANIFEST = 24
+VS_FIXEDFILEINFO_SIGNATURE = 0xFEEF04BD
 
 
 def read_pe(data):
@@ -51,6 +62,9 @@ def read_pe(data):
                 return rva - vaddr + rawptr
         raise ValueError(f"RVA {rva:#x} in no section")
 
+    resource_rva, resource_size = struct.unpack_from("<II", data, directories + 16)
+    resources = read_resources(data, file_offset, resource_rva) if resource_size else {}
+
     dlls = []
     if import_rva:
         entry = file_offset(import_rva)
@@ -60,21 +74,112 @@ def read_pe(data):
                 break
             dlls.append(c_string(data, file_offset(fields[3])))
             entry += 20
-    return machine, magic, subsystem, dlls
+    return machine, magic, subsystem, dlls, resources
+
+
+def read_resources(data, file_offset, directory_rva):
+    """{(type id, name id): bytes} of the resource tree, the first language of each."""
+    base = file_offset(directory_rva)
+
+    def entries(table):
+        named, numbered = struct.unpack_from("<HH", data, table + 12)
+        for i in range(named + numbered):
+            yield struct.unpack_from("<II", data, table + 16 + 8 * i)
+
+    found = {}
+    for type_id, names in entries(base):
+        if not names & 0x80000000:
+            continue
+        for name_id, languages in entries(base + (names & 0x7FFFFFFF)):
+            if not languages & 0x80000000:
+                continue
+            for _, leaf in entries(base + (languages & 0x7FFFFFFF)):
+                if leaf & 0x80000000:
+                    continue
+                rva, size = struct.unpack_from("<II", data, base + leaf)
+                start = file_offset(rva)
+                found.setdefault((type_id, name_id), data[start:start + size])
+    return found
+
+
+def read_version_block(block):
+    """The fixed part's (file MS, file LS, product MS, product LS) and the strings of a
+    VS_VERSIONINFO block. Each node: length, value length, type (1: text, counted in UTF-16
+    units), a UTF-16 key, its value and its children, each aligned on 4 bytes."""
+    def align(offset):
+        return (offset + 3) & ~3
+
+    strings = {}
+
+    def node(offset, depth):
+        length, value_length, text = struct.unpack_from("<HHH", block, offset)
+        key_end = offset + 6
+        while block[key_end:key_end + 2] != b"\0\0":
+            key_end += 2
+        key = block[offset + 6:key_end].decode("utf-16-le")
+        value = align(key_end + 2)
+        value_bytes = value_length * 2 if text else value_length
+        if depth == 3 and text:
+            strings[key] = block[value:value + value_bytes].decode("utf-16-le").rstrip("\0")
+        child = align(value + value_bytes)
+        while child < offset + length:
+            child = align(node(child, depth + 1))
+        return offset + length
+
+    node(0, 0)
+    key_end = 6 + len("VS_VERSION_INFO\0") * 2
+    fixed = struct.unpack_from("<6I", block, (key_end + 3) & ~3)
+    if fixed[0] != VS_FIXEDFILEINFO_SIGNATURE:
+        raise ValueError("no fixed part in the version block")
+    return fixed[2:6], strings
+
+
+def version_failures(resources, version, release):
+    """What of the version block and the manifest does not carry these versions."""
+    failures = []
+    numbers = [int(n) for n in version.split(".")] + [0, 0, 0]
+    major, minor, patch, tweak = numbers[:4]
+    want_fixed = ((major << 16) | minor, (patch << 16) | tweak)
+    block = resources.get((RT_VERSION, 1))
+    if block is None:
+        return ["no version block"]
+    fixed, strings = read_version_block(block)
+    if fixed[0:2] != want_fixed or fixed[2:4] != want_fixed:
+        failures.append("fixed part: file %08x %08x, product %08x %08x; expected %08x %08x"
+                        % (*fixed, *want_fixed))
+    for name in ("FileVersion", "ProductVersion"):
+        if strings.get(name) != version:
+            failures.append(f"{name} {strings.get(name)!r}, expected {version!r}")
+    internal = strings.get("InternalName", "")
+    if not internal.endswith(" " + release):
+        failures.append(f"InternalName {internal!r} does not end in {release!r}")
+    manifest = resources.get((RT_MANIFEST, 1), b"").decode("utf-8", "replace")
+    identity = re.search(r'<assemblyIdentity type="win32" name="[^"]+" version="([^"]*)"', manifest)
+    if not identity or identity.group(1) != version:
+        failures.append(f"manifest assembly version {identity.group(1) if identity else None!r}, "
+                        f"expected {version!r}")
+    return failures
 
 
 def main():
-    if len(sys.argv) not in (3, 4) or sys.argv[2] not in MACHINES or sys.argv[3:] not in ([], ["console"]):
-        sys.exit(__doc__)
-    path, arch = sys.argv[1], sys.argv[2]
-    console = sys.argv[3:] == ["console"]
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("exe")
+    parser.add_argument("arch", choices=sorted(MACHINES))
+    parser.add_argument("console", nargs="?", choices=["console"])
+    parser.add_argument("--version")
+    parser.add_argument("--release")
+    args = parser.parse_args()
+    if (args.version is None) != (args.release is None):
+        sys.exit("--version and --release go together")
+    path, arch = args.exe, args.arch
+    console = args.console == "console"
     want_subsystem = SUBSYSTEM_WINDOWS_CUI if console else SUBSYSTEM_WINDOWS_GUI
     required = REQUIRED_CONSOLE_DLLS if console else REQUIRED_DLLS
     if not os.path.exists(path):
         print(f"{path} is not built (tools/build-windows.sh builds it); skipped")
         return 77
     with open(path, "rb") as f:
-        machine, magic, subsystem, dlls = read_pe(f.read())
+        machine, magic, subsystem, dlls, resources = read_pe(f.read())
     want_machine, want_magic = MACHINES[arch]
     imported = {d.lower() for d in dlls}
     failures = []
@@ -89,6 +194,8 @@ def main():
         failures.append(f"imports {dll}, which is not part of Windows")
     for dll in sorted(required - imported):
         failures.append(f"does not import {dll}")
+    if args.version is not None:
+        failures += version_failures(resources, args.version, args.release)
     print(f"{path}: machine {machine:#06x}, magic {magic:#06x}, subsystem {subsystem}, "
           f"imports {', '.join(dlls)}")
     for failure in failures:

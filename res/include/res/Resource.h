@@ -15,6 +15,10 @@
 #define IDC_PROGRESS 1017
 #define IDC_STATIC (-1)
 
+// The string table's texts, said once for the resource script's string table and for
+// res::FindString. The A of "&About." is the menu item's access key.
+#define IDS_ABOUT_TEXT "&About."
+
 // The dialog manager's own command ids, for the About box's OK button.
 #ifndef IDOK
 #define IDOK 1

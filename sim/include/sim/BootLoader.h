@@ -68,6 +68,12 @@ public:
     // collected is forgotten; the flash keeps what was programmed.
     void PowerUp();
 
+    // Whether the device refuses this report, the request named by Faults::refused; asked by
+    // the transport before Receive, which a refused report never reaches. A refused report
+    // changes nothing, except that a refused data packet ends its block's erase: the block's
+    // data can no longer be whole, and the reports that follow are commands again.
+    bool Refuses(const std::uint8_t* data);
+
     // One output report's 64 data bytes; the answer when the report gets one.
     std::optional<Report> Receive(const std::uint8_t* data);
 
@@ -87,8 +93,12 @@ public:
     unsigned Programs() const { return m_programs; }
 
 private:
+    // What a report asks for and of which block; None for a report that is no such request.
+    RequestOfBlock RequestOf(const std::uint8_t* data) const;
     std::optional<Report> Command(const std::uint8_t* data);
     Report Erase(const std::uint8_t* data);
+    // Forgets the erase whose data was being collected or awaited programming.
+    void EndErase();
     Report Program(const std::uint8_t* data);
     Report ReportChecksum(const std::uint8_t* data) const;
     static Report Answer(const std::uint8_t* header);
@@ -108,6 +118,7 @@ private:
     std::uint16_t m_releaseVersion = 0;
     std::uint8_t m_modeByte = 0;
     int m_wrongChecksumBlock = -1;
+    RequestOfBlock m_refused;
     unsigned m_erases = 0;
     unsigned m_programs = 0;
 };

@@ -10,6 +10,22 @@
 
 namespace sim {
 
+// The requests an update makes for each block, in the order it makes them.
+enum class BlockRequest {
+    None,
+    Erase,      // the erase of the block
+    DataPacket, // one of the 16 data reports that follow its erase
+    Program,    // the program command after its data
+    Checksum,   // the checksum request that starts at the block
+};
+
+// One request of an update: what it asks for and of which block.
+struct RequestOfBlock {
+    BlockRequest kind = BlockRequest::None;
+    unsigned block = 0;  // the block it is for, 0 being the first of the flash
+    unsigned packet = 0; // for a data packet: which of the block's 16, from 0
+};
+
 struct Faults {
     // Reported in the answer to the version request. A mode byte whose low four bits are 6 is
     // recognised; one of 0x90 or more accepts an update.
@@ -36,6 +52,11 @@ struct Faults {
     unsigned unplugAfterTransfers = 0;
     // A checksum request that covers this block is answered with a wrong value; -1: none.
     int wrongChecksumBlock = -1;
+    // A request of an update that the device refuses: its write fails, as for a report the
+    // device does not take (BootLoader::Refuses). It is named by what it asks for, not by when
+    // it comes, so the keep-alives and searches around an update never take its place, and
+    // every update that reaches it is refused there. None: no refusal.
+    RequestOfBlock refused;
 
     // USB timing, in microseconds before the time scale is applied: each write takes
     // reportDelayUs (about 1,000 at full speed), and an answer becomes readable answerDelayUs
@@ -54,8 +75,9 @@ public:
         DeliverThenUnplug, // the device takes the report, then goes away
     };
 
-    // Call once per write attempt, before the report reaches the device.
-    WriteOutcome OnWrite(const Faults& faults);
+    // Call once per write attempt, before the report reaches the device. refusedByDevice: the
+    // device model refuses this report (BootLoader::Refuses); it counts as a write, not taken.
+    WriteOutcome OnWrite(const Faults& faults, bool refusedByDevice = false);
     // Call once per read; true when this read is to fail.
     bool OnRead(const Faults& faults);
     // After a read that succeeded: true when the device is to go away now.

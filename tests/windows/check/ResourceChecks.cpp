@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The resources of the built executable, read from its file: the version block with its exact
-// strings, the icon group with its eleven images, the string table and the manifest.
+// strings and the versions the build gave it, the icon group with its eleven images, the string
+// table and the manifest.
 #include "Check.h"
 #include "Checks.h"
 
 #include <windows.h>
 
+#include "device/Version.h"
 #include "res/Resource.h"
+#include "res/Templates.h"
+#include "update/Payload.h"
 
 #include <winver.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,7 +30,28 @@ std::string VersionString(const std::vector<char>& block, const char* name) {
     return static_cast<const char*>(value);
 }
 
+// The four numbers of a dotted version, the missing ones 0.
+std::vector<unsigned long> VersionNumbers(const std::string& dotted) {
+    std::vector<unsigned long> numbers;
+    std::size_t start = 0;
+    while (start <= dotted.size() && numbers.size() < 4) {
+        const std::size_t dot = std::min(dotted.find('.', start), dotted.size());
+        numbers.push_back(std::stoul(dotted.substr(start, dot - start)));
+        start = dot + 1;
+    }
+    numbers.resize(4, 0);
+    return numbers;
+}
+
 void CheckVersionBlock(const char* exePath) {
+    // The executable's own version, which the build takes from the project; it is not the
+    // release's.
+    const std::string version = TARVEX_PROGRAM_VERSION;
+    CHECK_EQ_TEXT(version, "0.1.2.3");
+    const std::vector<unsigned long> numbers = VersionNumbers(version);
+    const unsigned long versionMs = numbers[0] << 16 | numbers[1];
+    const unsigned long versionLs = numbers[2] << 16 | numbers[3];
+
     DWORD handle = 0;
     const DWORD size = ::GetFileVersionInfoSizeA(exePath, &handle);
     CHECK(size != 0);
@@ -37,10 +63,10 @@ void CheckVersionBlock(const char* exePath) {
     UINT length = 0;
     CHECK(::VerQueryValueA(block.data(), "\\", reinterpret_cast<LPVOID*>(&pFixed), &length));
     if (pFixed) {
-        CHECK_EQ_NUM(pFixed->dwFileVersionMS, 0x00000001ul);
-        CHECK_EQ_NUM(pFixed->dwFileVersionLS, 0x00020003ul);
-        CHECK_EQ_NUM(pFixed->dwProductVersionMS, 0x00000001ul);
-        CHECK_EQ_NUM(pFixed->dwProductVersionLS, 0x00020003ul);
+        CHECK_EQ_NUM(pFixed->dwFileVersionMS, versionMs);
+        CHECK_EQ_NUM(pFixed->dwFileVersionLS, versionLs);
+        CHECK_EQ_NUM(pFixed->dwProductVersionMS, versionMs);
+        CHECK_EQ_NUM(pFixed->dwProductVersionLS, versionLs);
         CHECK_EQ_NUM(pFixed->dwFileFlagsMask, 0x3Ful);
         CHECK_EQ_NUM(pFixed->dwFileFlags, 0ul);
         CHECK_EQ_NUM(pFixed->dwFileOS, static_cast<unsigned long>(VOS__WINDOWS32));
@@ -48,15 +74,18 @@ void CheckVersionBlock(const char* exePath) {
         CHECK_EQ_NUM(pFixed->dwFileSubtype, 0ul);
         CHECK_EQ_NUM(pFixed->dwFileDateMS | pFixed->dwFileDateLS, 0ul);
     }
+    // The release's version is the one the window shows.
+    const std::string release = tarvex::FormatVersion(tarvex::FILE_VERSION);
+    CHECK_EQ_TEXT(release, "V1.23");
     const struct {
         const char* name;
-        const char* value;
+        std::string value;
     } STRINGS[] = {
         {"FileDescription", "Brenlo Tarvex Updater for Quindle MFC Application"},
-        {"FileVersion", "0.1.2.3"},
-        {"InternalName", "Brenlo Tarvex Updater for Quindle V1.23"},
+        {"FileVersion", version},
+        {"InternalName", "Brenlo Tarvex Updater for Quindle " + release},
         {"ProductName", "Brenlo Tarvex Updater for Quindle Application"},
-        {"ProductVersion", "0.1.2.3"},
+        {"ProductVersion", version},
     };
     for (const auto& s : STRINGS)
         CHECK_EQ_TEXT(VersionString(block, s.name), s.value);
@@ -127,12 +156,16 @@ void CheckStringsAndManifest(HMODULE hModule) {
     char text[64] = {};
     CHECK_EQ_NUM(::LoadStringA(hModule, IDS_ABOUT, text, sizeof text), 7);
     CHECK_EQ_TEXT(std::string(text), "&About.");
+    // The same text as the string table of res/ gives the other window.
+    CHECK_EQ_TEXT(std::string(text), std::string(res::FindString(IDS_ABOUT)));
     const std::vector<BYTE> manifest = Resource(hModule, MAKEINTRESOURCEA(24) /* RT_MANIFEST */,
                                                 MAKEINTRESOURCEA(1), ANY_LANGUAGE);
     const std::string xml(manifest.begin(), manifest.end());
     CHECK(xml.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"") !=
           std::string::npos);
     CHECK(xml.find("<dpiAware") != std::string::npos);
+    CHECK(xml.find("name=\"Brenlo.Tarvex.Updater\" version=\"" +
+                   std::string(TARVEX_PROGRAM_VERSION) + "\"") != std::string::npos);
 }
 
 } // namespace

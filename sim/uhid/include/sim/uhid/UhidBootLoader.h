@@ -4,9 +4,9 @@
 //
 // The kernel decides some things that the simulated bus lets a test decide, so a few faults
 // take the form they can take behind a real HID driver:
-// - failWriteAt: a write to a device that is still attached is taken by the kernel before the
-//   device sees it, so it cannot be made to fail; the report is lost instead (never reaches
-//   the model). A failing write is what unplugAfterReports gives.
+// - failWriteAt and a refusal (Faults::refused): a write to a device that is still attached is
+//   taken by the kernel before the device sees it, so it cannot be made to fail; the report is
+//   lost instead (never reaches the model). A failing write is what unplugAfterReports gives.
 // - failReadAt counts answers, not reads: the n-th answer is not sent, so the read waiting for
 //   it runs into its bound and fails.
 // - unplugAfterReports: the n-th report is taken, the device then goes away without answering.

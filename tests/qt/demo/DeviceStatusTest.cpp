@@ -2,7 +2,6 @@
 // The control window's reading of the device: the flash compared with the image block by
 // block, and the bus's traffic sorted into the tally it shows.
 #include "simdemo/DeviceStatus.h"
-#include "simdemo/UpdateSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -58,22 +57,6 @@ TEST(TrafficTally, SortsWritesReadsKeepAlivesAndFailures) {
     EXPECT_EQ(tally.keepAlives, 1u);
     EXPECT_EQ(tally.read, 1u);
     EXPECT_EQ(tally.failed, 2u);
-}
-
-TEST(UpdateSteps, StepsNumberTheUpdatesReportsInOrder) {
-    // Walk the whole update in its order: each report's step maps back to its number.
-    unsigned expected = 1;
-    EXPECT_EQ(ReportOfStep(UpdateStep::VersionRequest, 0, 0), expected++);
-    for (unsigned block = 0; block < 35; ++block) {
-        EXPECT_EQ(ReportOfStep(UpdateStep::Erase, block, 0), expected++);
-        for (unsigned packet = 0; packet < 16; ++packet)
-            EXPECT_EQ(ReportOfStep(UpdateStep::DataPacket, block, packet), expected++);
-        EXPECT_EQ(ReportOfStep(UpdateStep::Program, block, 0), expected++);
-        EXPECT_EQ(ReportOfStep(UpdateStep::ChecksumRequest, block, 0), expected++);
-    }
-    EXPECT_EQ(ReportOfStep(UpdateStep::ClosingVersionRequest, 0, 0), expected);
-    EXPECT_EQ(expected, UPDATE_REPORTS);
-    EXPECT_EQ(ReportOfStep(UpdateStep::None, 3, 3), 0u);
 }
 
 } // namespace

@@ -2,11 +2,8 @@
 #include "BesideUpdater.h"
 
 #include "simdemo/ControlWindow.h"
-#include "uiqt/MainWindow.h"
-
-#include "res/Resource.h"
-
 #include <QScreen>
+#include <QWidget>
 
 namespace simdemo {
 namespace {
@@ -15,7 +12,7 @@ constexpr int GAP_PX = 12;
 
 } // namespace
 
-void ShowBesideUpdater(ControlWindow& control, uiqt::MainWindow& updater) {
+void ShowBesideUpdater(ControlWindow& control, const QWidget& updater) {
     const QRect frame = updater.frameGeometry();
     const QRect screen = updater.screen()->availableGeometry();
     const int width = control.sizeHint().width();
@@ -24,7 +21,6 @@ void ShowBesideUpdater(ControlWindow& control, uiqt::MainWindow& updater) {
         x = frame.left() - GAP_PX - width;
     control.move(x, frame.top());
     control.show();
-    control.WatchUpdateButton(updater.Control(IDC_UPDATE));
 }
 
 } // namespace simdemo

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The updater over a simulated device: the program's own window, its HID port answered by a
-// simulated bus, with the simulator's control window beside it. The demo ends with the
+// simulated bus, with the simulated device's control window beside it. The demo ends with the
 // updater's window.
 //
 //   tarvex-updater-demo               starts with the device plugged in

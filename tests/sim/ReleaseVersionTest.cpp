@@ -3,6 +3,8 @@
 // the whole release, the version answer is the release's; any other flash, the device's own.
 #include "sim/BootLoader.h"
 
+#include "testsupport/ModelReports.h"
+
 #include "device/Protocol.h"
 #include "update/Payload.h"
 
@@ -13,33 +15,22 @@
 namespace {
 
 using sim::BootLoader;
-
-BootLoader::Report Command(std::uint8_t code, std::uint32_t address = 0, std::uint8_t param = 0) {
-    BootLoader::Report data{};
-    data[0] = 0xA5;
-    data[1] = code;
-    data[2] = 0x5A;
-    data[3] = static_cast<std::uint8_t>(~code);
-    for (int i = 0; i < 4; ++i)
-        data[4 + i] = static_cast<std::uint8_t>(address >> (8 * i));
-    data[8] = param;
-    return data;
-}
+using testsupport::CommandReport;
 
 std::uint16_t ReportedVersion(BootLoader& loader) {
-    const auto answer = loader.Receive(Command(BootLoader::kCmdReadVersion).data());
+    const auto answer = loader.Receive(CommandReport(BootLoader::kCmdReadVersion).data());
     EXPECT_TRUE(answer.has_value());
     return answer ? static_cast<std::uint16_t>((*answer)[4] << 8 | (*answer)[5]) : 0;
 }
 
 // Erases and programs one block with `bytes`.
 void Program(BootLoader& loader, unsigned block, const std::uint8_t* bytes) {
-    loader.Receive(Command(BootLoader::kCmdRomErase, tarvex::BlockAddress(block),
-                           static_cast<std::uint8_t>(block))
+    loader.Receive(CommandReport(BootLoader::kCmdRomErase, tarvex::BlockAddress(block),
+                                 static_cast<std::uint8_t>(block))
                        .data());
     for (unsigned p = 0; p < tarvex::PACKETS_PER_BLOCK; ++p)
         loader.Receive(bytes + p * tarvex::PACKET_SIZE);
-    loader.Receive(Command(BootLoader::kCmdRomWrite).data());
+    loader.Receive(CommandReport(BootLoader::kCmdRomWrite).data());
 }
 
 sim::Faults KnowingTheRelease() {

@@ -7,11 +7,8 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -27,18 +24,17 @@ constexpr int DEFAULT_MODE_BYTE = 0x96;
 constexpr unsigned SLOW_REPORT_DELAY_US = 1000;
 constexpr unsigned SLOW_ANSWER_DELAY_US = 1000;
 
-struct StepChoice {
+// The requests the device can be made to refuse, as the fault list offers them.
+struct RefusalChoice {
     const char* label;
-    UpdateStep step;
+    sim::BlockRequest request;
 };
-const StepChoice STEP_CHOICES[] = {
-    {"no report", UpdateStep::None},
-    {"the version request", UpdateStep::VersionRequest},
-    {"the erase of block", UpdateStep::Erase},
-    {"a data packet of block", UpdateStep::DataPacket},
-    {"the program command of block", UpdateStep::Program},
-    {"the checksum request of block", UpdateStep::ChecksumRequest},
-    {"the closing version request", UpdateStep::ClosingVersionRequest},
+const RefusalChoice REFUSAL_CHOICES[] = {
+    {"no request", sim::BlockRequest::None},
+    {"the erase of block", sim::BlockRequest::Erase},
+    {"a data packet of block", sim::BlockRequest::DataPacket},
+    {"the program command of block", sim::BlockRequest::Program},
+    {"the checksum request of block", sim::BlockRequest::Checksum},
 };
 
 } // namespace
@@ -59,10 +55,6 @@ ControlWindow::ControlWindow(sim::SimBus& bus, const tarvex::Release& release, Q
     SettingsChanged();
     ShowPlugState();
     Refresh();
-}
-
-ControlWindow::~ControlWindow() {
-    if (m_updateButton) m_updateButton->removeEventFilter(this);
 }
 
 QWidget* ControlWindow::BuildDeviceGroup() {
@@ -104,28 +96,24 @@ QWidget* ControlWindow::BuildFaultGroup() {
     m_neverAnswer->setObjectName(QStringLiteral("neverAnswer"));
     form->addRow(m_neverAnswer);
 
-    m_failStep = new QComboBox;
-    m_failStep->setObjectName(QStringLiteral("failStep"));
-    for (const StepChoice& choice : STEP_CHOICES)
-        m_failStep->addItem(QString::fromLatin1(choice.label));
-    form->addRow(QStringLiteral("Refuse:"), m_failStep);
+    m_refuse = new QComboBox;
+    m_refuse->setObjectName(QStringLiteral("refuse"));
+    for (const RefusalChoice& choice : REFUSAL_CHOICES)
+        m_refuse->addItem(QString::fromLatin1(choice.label));
+    form->addRow(QStringLiteral("Refuse:"), m_refuse);
 
     auto* where = new QHBoxLayout;
-    m_failBlock = new QSpinBox;
-    m_failBlock->setObjectName(QStringLiteral("failBlock"));
-    m_failBlock->setRange(0, static_cast<int>(tarvex::BLOCK_COUNT) - 1);
-    m_failBlock->setPrefix(QStringLiteral("block "));
-    m_failPacket = new QSpinBox;
-    m_failPacket->setObjectName(QStringLiteral("failPacket"));
-    m_failPacket->setRange(0, static_cast<int>(tarvex::PACKETS_PER_BLOCK) - 1);
-    m_failPacket->setPrefix(QStringLiteral("packet "));
-    where->addWidget(m_failBlock);
-    where->addWidget(m_failPacket);
+    m_refuseBlock = new QSpinBox;
+    m_refuseBlock->setObjectName(QStringLiteral("refuseBlock"));
+    m_refuseBlock->setRange(0, static_cast<int>(tarvex::BLOCK_COUNT) - 1);
+    m_refuseBlock->setPrefix(QStringLiteral("block "));
+    m_refusePacket = new QSpinBox;
+    m_refusePacket->setObjectName(QStringLiteral("refusePacket"));
+    m_refusePacket->setRange(0, static_cast<int>(tarvex::PACKETS_PER_BLOCK) - 1);
+    m_refusePacket->setPrefix(QStringLiteral("packet "));
+    where->addWidget(m_refuseBlock);
+    where->addWidget(m_refusePacket);
     form->addRow(QString(), where);
-
-    m_failReport = new QLabel;
-    m_failReport->setObjectName(QStringLiteral("failReport"));
-    form->addRow(QString(), m_failReport);
 
     m_wrongChecksumBlock = new QSpinBox;
     m_wrongChecksumBlock->setObjectName(QStringLiteral("wrongChecksumBlock"));
@@ -141,9 +129,9 @@ QWidget* ControlWindow::BuildFaultGroup() {
 
     for (QCheckBox* box : {m_neverAnswer, m_slowUsb})
         connect(box, &QCheckBox::toggled, this, [this] { SettingsChanged(); });
-    for (QSpinBox* box : {m_failBlock, m_failPacket, m_wrongChecksumBlock})
+    for (QSpinBox* box : {m_refuseBlock, m_refusePacket, m_wrongChecksumBlock})
         connect(box, qOverload<int>(&QSpinBox::valueChanged), this, [this] { SettingsChanged(); });
-    connect(m_failStep, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(m_refuse, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this] { SettingsChanged(); });
     return group;
 }
@@ -180,24 +168,16 @@ sim::Faults ControlWindow::Settings() const {
         faults.reportDelayUs = SLOW_REPORT_DELAY_US;
         faults.answerDelayUs = SLOW_ANSWER_DELAY_US;
     }
+    faults.refused.kind = REFUSAL_CHOICES[m_refuse->currentIndex()].request;
+    faults.refused.block = static_cast<unsigned>(m_refuseBlock->value());
+    faults.refused.packet = static_cast<unsigned>(m_refusePacket->value());
     return faults;
 }
 
-unsigned ControlWindow::FailReport() const {
-    const UpdateStep step = STEP_CHOICES[m_failStep->currentIndex()].step;
-    return ReportOfStep(step, static_cast<unsigned>(m_failBlock->value()),
-                        static_cast<unsigned>(m_failPacket->value()));
-}
-
 void ControlWindow::SettingsChanged() {
-    const UpdateStep step = STEP_CHOICES[m_failStep->currentIndex()].step;
-    m_failBlock->setEnabled(StepHasBlock(step));
-    m_failPacket->setEnabled(StepHasPacket(step));
-    const unsigned report = FailReport();
-    m_failReport->setText(
-        report == 0
-            ? QStringLiteral("in the next update")
-            : QStringLiteral("report %1 of %2 of the next update").arg(report).arg(UPDATE_REPORTS));
+    const sim::BlockRequest request = REFUSAL_CHOICES[m_refuse->currentIndex()].request;
+    m_refuseBlock->setEnabled(request != sim::BlockRequest::None);
+    m_refusePacket->setEnabled(request == sim::BlockRequest::DataPacket);
     if (m_device != 0) m_bus.SetFaults(m_device, Settings());
 }
 
@@ -227,52 +207,8 @@ void ControlWindow::ShowPlugState() {
     m_plugState->setText(plugged ? QStringLiteral("plugged in") : QStringLiteral("unplugged"));
 }
 
-bool ControlWindow::UpdateRunning() {
-    const QCursor* cursor = QGuiApplication::overrideCursor();
-    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
-}
-
-void ControlWindow::ArmForUpdate() {
-    // A click while an update runs does nothing in the updater, and must not move its refusal.
-    if (m_armed && UpdateRunning()) return;
-    const unsigned report = FailReport();
-    if (!IsPlugged() || report == 0) return;
-    sim::Faults faults = Settings();
-    faults.failWriteAt = report;
-    m_bus.SetFaults(m_device, faults); // counts start afresh here
-    m_armed = true;
-}
-
-void ControlWindow::WatchUpdateButton(QWidget* button) {
-    if (m_updateButton) m_updateButton->removeEventFilter(this);
-    m_updateButton = button;
-    if (button) button->installEventFilter(this);
-}
-
-bool ControlWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_updateButton || !m_updateButton->isEnabled())
-        return QWidget::eventFilter(watched, event);
-    // The events on which a push button emits its click, seen before the button sees them.
-    bool clicks = false;
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        clicks = mouse->button() == Qt::LeftButton &&
-                 m_updateButton->rect().contains(mouse->position().toPoint());
-    } else if (event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        clicks = key->key() == Qt::Key_Space && !key->isAutoRepeat();
-    }
-    if (clicks) ArmForUpdate();
-    return QWidget::eventFilter(watched, event);
-}
-
 void ControlWindow::Refresh() {
     sim::SimBus& bus = m_bus;
-    if (m_armed && !UpdateRunning()) {
-        // The update that the refusal was armed for has ended: back to the plain settings.
-        m_armed = false;
-        bus.SetFaults(m_device, Settings());
-    }
     ShowPlugState();
 
     if (m_device == 0) {

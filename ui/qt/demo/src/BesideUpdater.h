@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Puts the control window beside the updater's window and has it watch the "Update" button.
+// Puts the control window beside the updater's window.
 #pragma once
 
-namespace uiqt {
-class MainWindow;
-}
+class QWidget;
 
 namespace simdemo {
 
@@ -12,6 +10,6 @@ class ControlWindow;
 
 // Call once the updater's window is shown: the control window then shows to its right, or to
 // its left where only that side of the screen has room.
-void ShowBesideUpdater(ControlWindow& control, uiqt::MainWindow& updater);
+void ShowBesideUpdater(ControlWindow& control, const QWidget& updater);
 
 } // namespace simdemo

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The control window beside the updater's window on the same simulated bus: its settings reach
-// the device, a report refused at a chosen step of an update ends that update at that step,
-// and after a whole update the device reports the release's version.
+// the device, a request the device is set to refuse ends the real update at that step with
+// that step's message, and after a whole update the device reports the release's version.
 #include "simdemo/ControlWindow.h"
 
 #include "qttest/WindowOnBus.h"
@@ -20,22 +20,11 @@
 #include <memory>
 
 using namespace qttest;
-using simdemo::UpdateStep;
+using sim::BlockRequest;
 
 namespace {
 
-// The updater's writes since the log was last cleared, keep-alives left out.
-std::vector<sim::Transfer> UpdateWrites(const sim::SimBus& bus) {
-    std::vector<sim::Transfer> writes;
-    for (const sim::Transfer& t : bus.Traffic())
-        if (t.direction == sim::Direction::Write && CommandOf(t) != tarvex::CMD_KEEP_ALIVE)
-            writes.push_back(t);
-    return writes;
-}
-
-// The control window and the updater's window over one bus. The updater's monitor is frozen
-// unless a test says otherwise: its keep-alives would count among the device's reports if one
-// were written between the click and the moment the update holds the monitor off.
+// The control window and the updater's window over one bus.
 template <class Window> class ControlWindowTest : public Window {
 protected:
     void SetUp() override {
@@ -46,17 +35,11 @@ protected:
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
-    // The updater's window with "Update" enabled and watched by the control window.
-    void OpenUpdater() {
-        this->Open();
-        this->ShowRecognised();
-        control->WatchUpdateButton(this->UpdateButton());
-    }
-    // Chooses the report to refuse: the step, its block and packet.
-    void Choose(UpdateStep step, int block, int packet) {
-        Control<QComboBox>("failStep")->setCurrentIndex(static_cast<int>(step));
-        Control<QSpinBox>("failBlock")->setValue(block);
-        Control<QSpinBox>("failPacket")->setValue(packet);
+    // Chooses the request to refuse in the fault list: the request, its block and packet.
+    void Choose(BlockRequest request, int block, int packet) {
+        Control<QComboBox>("refuse")->setCurrentIndex(static_cast<int>(request));
+        Control<QSpinBox>("refuseBlock")->setValue(block);
+        Control<QSpinBox>("refusePacket")->setValue(packet);
     }
 
     std::unique_ptr<simdemo::ControlWindow> control;
@@ -64,6 +47,22 @@ protected:
 
 using ControlWindow = ControlWindowTest<FrozenWindowOnBus>;
 using ControlWindowWithMonitor = ControlWindowTest<WindowOnBus>;
+
+// Written reports of the log that carry this command (0: data packets), and whether each was
+// taken.
+std::vector<sim::Transfer> WritesOfCommand(const sim::SimBus& bus, std::uint8_t command) {
+    std::vector<sim::Transfer> writes;
+    for (const sim::Transfer& t : bus.Traffic())
+        if (t.direction == sim::Direction::Write && CommandOf(t) == command) writes.push_back(t);
+    return writes;
+}
+
+unsigned FailedWrites(const sim::SimBus& bus) {
+    const std::vector<sim::Transfer> log = bus.Traffic();
+    return static_cast<unsigned>(std::count_if(log.begin(), log.end(), [](const sim::Transfer& t) {
+        return t.direction == sim::Direction::Write && !t.ok;
+    }));
+}
 
 TEST_F(ControlWindow, PlugButtonPlugsAndUnplugsOneDevice) {
     auto* plug = Control<QPushButton>("plug");
@@ -90,6 +89,7 @@ TEST_F(ControlWindow, SettingsReachThePluggedDevice) {
     EXPECT_FALSE(defaults.neverAnswer);
     EXPECT_EQ(defaults.wrongChecksumBlock, -1);
     EXPECT_EQ(defaults.reportDelayUs, 0u);
+    EXPECT_EQ(defaults.refused.kind, BlockRequest::None);
     EXPECT_EQ(defaults.releaseImage, tarvex::FIRMWARE_IMAGE);
     EXPECT_EQ(defaults.releaseSize, std::size_t{tarvex::BLOCK_COUNT} * tarvex::BLOCK_SIZE);
     EXPECT_EQ(defaults.releaseVersion, tarvex::FILE_VERSION);
@@ -99,8 +99,7 @@ TEST_F(ControlWindow, SettingsReachThePluggedDevice) {
     Control<QCheckBox>("neverAnswer")->setChecked(true);
     Control<QSpinBox>("wrongChecksumBlock")->setValue(34);
     Control<QCheckBox>("slowUsb")->setChecked(true);
-    // A refusal waits for an update; choosing it changes nothing on the device yet.
-    Choose(UpdateStep::Erase, 2, 0);
+    Choose(BlockRequest::DataPacket, 2, 9);
 
     const sim::Faults set = bus.GetFaults(control->Device());
     EXPECT_EQ(set.version, 0x0124);
@@ -109,87 +108,92 @@ TEST_F(ControlWindow, SettingsReachThePluggedDevice) {
     EXPECT_EQ(set.wrongChecksumBlock, 34);
     EXPECT_EQ(set.reportDelayUs, 1000u);
     EXPECT_EQ(set.answerDelayUs, 1000u);
+    EXPECT_EQ(set.refused.kind, BlockRequest::DataPacket);
+    EXPECT_EQ(set.refused.block, 2u);
+    EXPECT_EQ(set.refused.packet, 9u);
     EXPECT_EQ(set.failWriteAt, 0u);
-    EXPECT_EQ(Control<QLabel>("failReport")->text().toStdString(),
-              "report 40 of 667 of the next update");
+    // The packet field goes with the data packet only; the block field with any request.
+    EXPECT_TRUE(Control<QSpinBox>("refusePacket")->isEnabled());
+    Choose(BlockRequest::Checksum, 2, 9);
+    EXPECT_FALSE(Control<QSpinBox>("refusePacket")->isEnabled());
+    EXPECT_TRUE(Control<QSpinBox>("refuseBlock")->isEnabled());
+    Choose(BlockRequest::None, 2, 9);
+    EXPECT_FALSE(Control<QSpinBox>("refuseBlock")->isEnabled());
+    EXPECT_EQ(bus.GetFaults(control->Device()).refused.kind, BlockRequest::None);
 }
 
-// One update per chosen step, started with a click on the real button: the device refuses
-// exactly the chosen report, and the update ends with that step's message.
-TEST_F(ControlWindow, ClickedUpdateFailsAtTheChosenReport) {
+// The demo as a user runs it, the monitor searching and sending its keep-alives: the request
+// chosen in the control window is refused by the device whenever an update sends it, so each
+// update clicked ends at that step with the real message, and nothing else is refused.
+TEST_F(ControlWindowWithMonitor, TheUpdateFailsAtTheRequestTheDeviceRefuses) {
     struct Case {
-        UpdateStep step;
+        BlockRequest request;
         int block;
         int packet;
-        unsigned report;
         std::uint8_t command; // 0 for a data packet
+        unsigned takenBefore; // reports of that command the update sends first
         const char* message;
     };
     const Case cases[] = {
-        {UpdateStep::VersionRequest, 0, 0, 1, tarvex::CMD_READ_VERSION,
-         "Device version Read Error!"},
-        {UpdateStep::Erase, 0, 0, 2, tarvex::CMD_ROM_ERASE, "Device Rom Erase error!"},
-        {UpdateStep::Program, 34, 0, 665, tarvex::CMD_ROM_WRITE, "Device Rom Write error!"},
-        {UpdateStep::ChecksumRequest, 7, 0, 153, tarvex::CMD_READ_CHECKSUM,
-         "Device Checksum Read error!"},
-        {UpdateStep::ClosingVersionRequest, 0, 0, 667, tarvex::CMD_READ_VERSION,
-         "Firmware version error!"},
-        // Last: the device then takes the next report as the rest of the block's data.
-        {UpdateStep::DataPacket, 3, 15, 75, 0, "Device Rom Update error!"},
+        {BlockRequest::Erase, 0, 0, tarvex::CMD_ROM_ERASE, 0, "Device Rom Erase error!"},
+        {BlockRequest::Program, 34, 0, tarvex::CMD_ROM_WRITE, 34, "Device Rom Write error!"},
+        {BlockRequest::Checksum, 7, 0, tarvex::CMD_READ_CHECKSUM, 7, "Device Checksum Read error!"},
+        {BlockRequest::DataPacket, 3, 15, 0, 3 * 16 + 15, "Device Rom Update error!"},
     };
     control->Plug();
-    OpenUpdater();
+    Open();
+    ASSERT_TRUE(WaitForRecognised());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.report);
-        Choose(c.step, c.block, c.packet);
-        ModalWatch watch;
-        bus.ClearTraffic();
-        // Shift held: once an update has gone as far as the closing version request, the
-        // device holds the release and reports its version, which only Shift lets through.
-        // A refresh while the update runs keeps the refusal armed.
-        clock.HoldSettle();
-        QTest::mouseClick(UpdateButton(), Qt::LeftButton, Qt::ShiftModifier);
-        ASSERT_TRUE(PumpUntil([this] { return clock.SettleHeld(); }));
-        control->Refresh();
-        EXPECT_TRUE(control->IsArmed());
-        clock.ReleaseSettle();
-        ASSERT_TRUE(PumpUntil([this] { return !Window().IsUpdating(); }));
+        Choose(c.request, c.block, c.packet);
+        // Every update that reaches the request is refused there, not only the first.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(std::string(c.message) + " attempt " + std::to_string(attempt));
+            bus.ClearTraffic();
+            ModalWatch watch;
+            ClickUpdateAndWait();
+            ASSERT_EQ(watch.Boxes().size(), 1u);
+            EXPECT_EQ(watch.Boxes()[0].caption.toStdString(), "Error");
+            EXPECT_EQ(watch.Boxes()[0].text.toStdString(), c.message);
 
-        ASSERT_EQ(watch.Boxes().size(), 1u);
-        EXPECT_EQ(watch.Boxes()[0].text.toStdString(), c.message);
-        const std::vector<sim::Transfer> writes = UpdateWrites(bus);
-        ASSERT_EQ(writes.size(), c.report);
-        for (unsigned i = 0; i + 1 < c.report; ++i)
-            EXPECT_TRUE(writes[i].ok) << "write " << i + 1;
-        EXPECT_FALSE(writes.back().ok);
-        if (c.command != 0) {
-            EXPECT_EQ(writes.back().bytes[2], c.command);
-        }
-        if (c.step == UpdateStep::Erase || c.step == UpdateStep::ChecksumRequest) {
-            const std::uint32_t address = tarvex::BlockAddress(static_cast<std::uint32_t>(c.block));
-            EXPECT_EQ(writes.back().bytes[6], static_cast<std::uint8_t>(address >> 8));
-        }
-        if (c.step == UpdateStep::DataPacket) {
-            const std::uint8_t* packet = tarvex::FIRMWARE_IMAGE + tarvex::BLOCK_SIZE * c.block +
-                                         tarvex::PACKET_SIZE * c.packet;
-            EXPECT_TRUE(
-                std::equal(packet, packet + tarvex::PACKET_SIZE, writes.back().bytes.begin() + 1));
-        }
+            const std::vector<sim::Transfer> writes = WritesOfCommand(bus, c.command);
+            ASSERT_EQ(writes.size(), c.takenBefore + 1);
+            EXPECT_TRUE(std::all_of(writes.begin(), writes.end() - 1,
+                                    [](const sim::Transfer& t) { return t.ok; }));
+            const sim::Transfer& refused = writes.back();
+            EXPECT_FALSE(refused.ok);
+            if (c.command == tarvex::CMD_ROM_ERASE || c.command == tarvex::CMD_READ_CHECKSUM) {
+                const std::uint32_t address =
+                    tarvex::BlockAddress(static_cast<std::uint32_t>(c.block));
+                EXPECT_EQ(refused.bytes[6], static_cast<std::uint8_t>(address >> 8));
+                EXPECT_EQ(refused.bytes[7], static_cast<std::uint8_t>(address >> 16));
+            }
+            if (c.command == 0) {
+                const std::uint8_t* packet = tarvex::FIRMWARE_IMAGE + tarvex::BLOCK_SIZE * c.block +
+                                             tarvex::PACKET_SIZE * c.packet;
+                EXPECT_TRUE(
+                    std::equal(packet, packet + tarvex::PACKET_SIZE, refused.bytes.begin() + 1));
+            }
 
-        // Disarmed at the first refresh after the update: the reports that follow go through.
-        control->Refresh();
-        EXPECT_FALSE(control->IsArmed());
-        EXPECT_EQ(bus.GetFaults(control->Device()).failWriteAt, 0u);
+            // The monitor carries on with the device: its keep-alives are taken, and the
+            // refused request stays the only report the device did not take.
+            const unsigned keepAlives = WritesOf(bus, tarvex::CMD_KEEP_ALIVE);
+            ASSERT_TRUE(
+                PumpUntil([&] { return WritesOf(bus, tarvex::CMD_KEEP_ALIVE) >= keepAlives + 2; }));
+            EXPECT_EQ(FailedWrites(bus), 1u);
+            EXPECT_EQ(Text("deviceName"), tarvex::DEVICE_NAME_TEXT);
+            EXPECT_TRUE(UpdateButton()->isEnabled());
+        }
     }
     EXPECT_TRUE(bus.IsPlugged(control->Device()));
 }
 
 // A click on the updater's window where its "Update" button is drawn reaches the button,
-// through the group box drawn over it, and arms the control window's refusal on its way.
+// through the group box drawn over it.
 TEST_F(ControlWindow, ClickOnTheUpdaterWindowReachesTheUpdateButton) {
     control->Plug();
-    OpenUpdater();
-    Choose(UpdateStep::Erase, 5, 0);
+    Open();
+    ShowRecognised();
+    Choose(BlockRequest::Erase, 5, 0);
     const QPoint centre = UpdateButton()->geometry().center();
     EXPECT_EQ(Window().childAt(centre), UpdateButton());
     ModalWatch watch;
@@ -205,7 +209,6 @@ TEST_F(ControlWindowWithMonitor, AWholeUpdateLeavesTheDeviceReportingTheRelease)
     Open();
     ASSERT_TRUE(WaitForRecognised());
     EXPECT_EQ(Text("deviceVersion"), "V1.22");
-    control->WatchUpdateButton(UpdateButton());
     Control<QPushButton>("resetCounts")->click();
     EXPECT_EQ(Control<QLabel>("flashState")->text().toStdString(),
               "Flash: 0 of 35 blocks hold the release");
