@@ -26,41 +26,31 @@ std::string Hex(unsigned value, int digits) {
     return text;
 }
 
-const char* StepName(UpdateStep step) {
-    switch (step) {
-    case UpdateStep::None: return "none";
-    case UpdateStep::VersionRequest: return "version request";
-    case UpdateStep::ModeGate: return "mode gate";
-    case UpdateStep::EqualVersionGate: return "equal version gate";
-    case UpdateStep::HigherVersionGate: return "higher version gate";
-    case UpdateStep::Erase: return "erase";
-    case UpdateStep::Data: return "data";
-    case UpdateStep::Program: return "program";
-    case UpdateStep::ChecksumRequest: return "checksum request";
-    case UpdateStep::Checksum: return "checksum";
-    case UpdateStep::ClosingVersion: return "closing version";
-    case UpdateStep::Stopped: return "stopped";
-    }
-    return "unknown";
-}
-
+// The command line's code for how an update ended; which step ends how is the core's table.
 int CodeOf(UpdateStep step) {
-    switch (step) {
-    case UpdateStep::None: return EXIT_DONE;
-    case UpdateStep::ModeGate:
-    case UpdateStep::EqualVersionGate:
-    case UpdateStep::HigherVersionGate: return EXIT_REFUSED;
-    default: return EXIT_FAILED;
+    switch (tarvex::StepInfo(step).end) {
+    case tarvex::UpdateEnd::Succeeded:
+        return EXIT_DONE;
+    case tarvex::UpdateEnd::Refused:
+        return EXIT_REFUSED;
+    case tarvex::UpdateEnd::Failed:
+        break;
     }
+    return EXIT_FAILED;
 }
 
 const char* ResultName(int code) {
     switch (code) {
-    case EXIT_DONE: return "ok";
-    case EXIT_REFUSED: return "refused";
-    case EXIT_NO_DEVICE: return "no device";
-    case EXIT_DIFFERS: return "differs";
-    default: return "failed";
+    case EXIT_DONE:
+        return "ok";
+    case EXIT_REFUSED:
+        return "refused";
+    case EXIT_NO_DEVICE:
+        return "no device";
+    case EXIT_DIFFERS:
+        return "differs";
+    default:
+        return "failed";
     }
 }
 
@@ -82,7 +72,8 @@ std::string OneLine(std::string text) {
 
 } // namespace
 
-DeviceResult DeviceRun::RunOnOne(const std::vector<hid::InterfaceInfo>& interfaces, const Job& job) {
+DeviceResult DeviceRun::RunOnOne(const std::vector<hid::InterfaceInfo>& interfaces,
+                                 const Job& job) {
     BootLoaderLink link(m_env.port);
     const WalkResult walk = m_options.device ? link.OpenPath(*m_options.device) : link.FindDevice();
     if (walk != WalkResult::Found) {
@@ -100,8 +91,9 @@ std::vector<DeviceResult> DeviceRun::RunOnAll(const std::vector<hid::InterfaceIn
         threads.emplace_back([this, &interfaces, &results, &job, i] {
             BootLoaderLink link(m_env.port);
             const WalkResult walk = link.OpenPath(interfaces[i].path);
-            results[i] = walk == WalkResult::Found ? job(link, i)
-                                                   : NotOpened(m_env.port, link, interfaces[i].path, walk);
+            results[i] = walk == WalkResult::Found
+                             ? job(link, i)
+                             : NotOpened(m_env.port, link, interfaces[i].path, walk);
         });
     }
     for (std::thread& thread : threads)
@@ -144,22 +136,26 @@ int DeviceRun::List(const std::vector<hid::InterfaceInfo>& interfaces) {
     std::vector<std::string> hints;
     for (const hid::InterfaceInfo& info : interfaces) {
         BootLoaderLink link(m_env.port);
-        const std::string ids = Hex(info.vendorId, 4).substr(2) + ":" + Hex(info.productId, 4).substr(2);
+        const std::string ids =
+            Hex(info.vendorId, 4).substr(2) + ":" + Hex(info.productId, 4).substr(2);
         JsonObject json;
         json.Add("path", info.path).Add("ids", ids);
         std::string line = info.path + "  " + ids + "  ";
         const WalkResult walk = link.OpenPath(info.path);
         if (walk != WalkResult::Found) {
-            const char* why = walk == WalkResult::NoDevice ? "gone" : hid::Describe(link.LastOpenResult());
+            const char* why =
+                walk == WalkResult::NoDevice ? "gone" : hid::Describe(link.LastOpenResult());
             line += std::string("cannot open: ") + why;
             json.Add("open", false).Add("reason", why);
-            if (walk == WalkResult::NoAccess) hints.push_back(NoAccessHint(info.path, link.LastOpenResult(), m_env.port));
+            if (walk == WalkResult::NoAccess)
+                hints.push_back(NoAccessHint(info.path, link.LastOpenResult(), m_env.port));
         } else {
             anyOpened = true;
             const tarvex::Identity identity = tarvex::IdentifyDevice(link);
             json.Add("open", true).Add("recognised", identity.recognised);
             if (identity.versionRead) {
-                line += tarvex::FormatVersion(identity.version) + "  mode " + Hex(identity.modeByte, 2) +
+                line += tarvex::FormatVersion(identity.version) + "  mode " +
+                        Hex(identity.modeByte, 2) +
                         (identity.recognised ? "  recognised" : "  not recognised");
                 json.Add("version", tarvex::FormatVersion(identity.version))
                     .Add("modeByte", Hex(identity.modeByte, 2));
@@ -185,11 +181,12 @@ int DeviceRun::Info(const std::vector<hid::InterfaceInfo>& interfaces) {
             r.message = "Device version Read Error!";
             return r;
         }
-        const char* name = identity.recognised ? tarvex::DEVICE_NAME_TEXT : tarvex::UNKNOWN_DEVICE_TEXT;
+        const char* name =
+            identity.recognised ? tarvex::DEVICE_NAME_TEXT : tarvex::UNKNOWN_DEVICE_TEXT;
         const std::string version = tarvex::FormatVersion(identity.version);
         const std::string mode = Hex(identity.modeByte, 2);
-        r.message = std::string("Device:  ") + name + "\nPath:    " + r.path + "\nVersion: " + version +
-                    "\nMode:    " + mode + "\nRelease: " + release;
+        r.message = std::string("Device:  ") + name + "\nPath:    " + r.path +
+                    "\nVersion: " + version + "\nMode:    " + mode + "\nRelease: " + release;
         r.json.Add("name", name)
             .Add("recognised", identity.recognised)
             .Add("version", version)
@@ -228,12 +225,12 @@ DeviceResult DeviceRun::UpdateOne(BootLoaderLink& link, std::size_t index, bool 
         return false;
     };
     const bool force = m_options.force;
-    const tarvex::UpdateOutcome outcome =
-        tarvex::UpdateFirmware(link, tarvex::BuiltInRelease(), [force] { return force; }, observer);
+    const tarvex::UpdateOutcome outcome = tarvex::UpdateFirmware(
+        link, tarvex::BuiltInRelease(), [force] { return force; }, observer);
     result.code = CodeOf(outcome.failedStep);
     result.message = outcome.text;
     result.json.Add("caption", outcome.caption)
-        .Add("step", StepName(outcome.failedStep))
+        .Add("step", tarvex::StepInfo(outcome.failedStep).name)
         .Add("blocks", static_cast<long long>(outcome.block))
         .Add("checksumSum", Hex(outcome.checksumSum, 8))
         .Add("release", tarvex::FormatVersion(tarvex::FILE_VERSION));
@@ -275,8 +272,9 @@ DeviceResult DeviceRun::VerifyOne(BootLoaderLink& link) {
         .Add("differing", outcome.differing);
     if (!outcome.complete) {
         result.code = EXIT_FAILED;
-        result.message = "Device Checksum Read error!\nBlock " + std::to_string(outcome.blocksRead) +
-                         " of " + std::to_string(tarvex::BLOCK_COUNT) + " did not answer.";
+        result.message = "Device Checksum Read error!\nBlock " +
+                         std::to_string(outcome.blocksRead) + " of " +
+                         std::to_string(tarvex::BLOCK_COUNT) + " did not answer.";
     } else if (outcome.differing.empty()) {
         result.message = "All " + std::to_string(tarvex::BLOCK_COUNT) + " blocks match release " +
                          releaseName + ".";
@@ -297,10 +295,11 @@ DeviceResult DeviceRun::VerifyOne(BootLoaderLink& link) {
 int DeviceRun::Verify(const std::vector<hid::InterfaceInfo>& interfaces) {
     std::vector<DeviceResult> results;
     if (m_options.all) {
-        results = RunOnAll(interfaces, [this](BootLoaderLink& link, std::size_t) { return VerifyOne(link); });
+        results = RunOnAll(interfaces,
+                           [this](BootLoaderLink& link, std::size_t) { return VerifyOne(link); });
     } else {
-        results.push_back(
-            RunOnOne(interfaces, [this](BootLoaderLink& link, std::size_t) { return VerifyOne(link); }));
+        results.push_back(RunOnOne(
+            interfaces, [this](BootLoaderLink& link, std::size_t) { return VerifyOne(link); }));
     }
     return Report(results, "verify");
 }
