@@ -108,27 +108,34 @@ DeviceResult VerifyResult(const std::string& path, const tarvex::VerifyOutcome& 
     result.path = path;
     const std::string releaseName = tarvex::FormatVersion(release.version);
     result.json.Add("release", releaseName)
+        .Add("step", tarvex::StepInfo(outcome.failedStep).name)
         .Add("blocksRead", static_cast<long long>(outcome.blocksRead))
         .Add("differing", outcome.differing);
-    if (!outcome.complete) {
-        result.code = EXIT_FAILED;
-        result.message = "Device Checksum Read error!\nBlock " +
-                         std::to_string(outcome.blocksRead) + " of " +
-                         std::to_string(tarvex::BLOCK_COUNT) + " did not answer.";
-    } else if (outcome.differing.empty()) {
+    if (outcome.failedStep == UpdateStep::None) {
         result.message = "All " + std::to_string(tarvex::BLOCK_COUNT) + " blocks match release " +
                          releaseName + ".";
-    } else {
-        result.code = EXIT_DIFFERS;
-        result.message = std::to_string(outcome.differing.size()) + " of " +
-                         std::to_string(tarvex::BLOCK_COUNT) + " blocks differ from release " +
-                         releaseName + ":";
-        for (unsigned block : outcome.differing)
-            result.message += "\nblock " + std::to_string(block) + " at " +
-                              Hex(tarvex::BlockAddress(block), 8) + ": device " +
-                              Hex(outcome.reported[block], 8) + ", release " +
-                              Hex(release.checksums[block], 8);
+        return result;
     }
+    // The failure's text is the update's for the same step; the lines after it say where.
+    result.message = tarvex::StepInfo(outcome.failedStep).text;
+    if (!outcome.complete) {
+        result.code = EXIT_FAILED;
+        const std::string block = "block " + std::to_string(outcome.blocksRead) + " at " +
+                                  Hex(tarvex::BlockAddress(outcome.blocksRead), 8);
+        result.message += outcome.failedStep == UpdateStep::ChecksumRequest
+                              ? "\nThe checksum request for " + block + " could not be sent."
+                              : "\nNo answer to the checksum request for " + block + ".";
+        return result;
+    }
+    result.code = EXIT_DIFFERS;
+    result.message += "\n" + std::to_string(outcome.differing.size()) + " of " +
+                      std::to_string(tarvex::BLOCK_COUNT) + " blocks differ from release " +
+                      releaseName + ":";
+    for (unsigned block : outcome.differing)
+        result.message += "\nblock " + std::to_string(block) + " at " +
+                          Hex(tarvex::BlockAddress(block), 8) + ": device " +
+                          Hex(outcome.reported[block], 8) + ", release " +
+                          Hex(release.checksums[block], 8);
     return result;
 }
 
