@@ -29,6 +29,8 @@ std::string SuccessText() {
 const char EQUAL_TEXT[] = "Device version is equal to File version\nCan't be Updated!\n";
 const char HIGHER_TEXT[] = "Device version is higher than File version\nCan't be Updated!\n";
 const char MODE_TEXT[] = "Device version is not Guide version\nCan't be Updated!\n";
+const char UNKNOWN_MODE_TEXT[] = "Unknow device !\nIts mode byte 0x95 is not the device's (the low "
+                                 "four bits are not 6): nothing was written.\n";
 
 struct UpdateCase {
     const char* name;
@@ -89,7 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    MODE_TEXT,
                    false},
-        // Transfer 100 is a data packet of block 4: the device is gone for the next one.
+        // A device the window would call unknown is refused, also with --force.
+        UpdateCase{
+            "UnknownDevice", {"--mode-byte", "0x95", "update"}, 1, "", UNKNOWN_MODE_TEXT, false},
+        UpdateCase{"UnknownDeviceForced",
+                   {"--mode-byte", "0x95", "update", "--force"},
+                   1,
+                   "",
+                   UNKNOWN_MODE_TEXT,
+                   false},
+        // After the identification's four transfers, transfer 100 is a data packet of block 4:
+        // the device is gone for the next one.
         UpdateCase{"CutOff",
                    {"--unplug-after", "100", "update"},
                    3,
@@ -98,9 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         UpdateCase{"NeverAnswers",
                    {"--never-answer", "--time-scale", "0.01", "update"},
-                   3,
+                   1,
                    "",
-                   "Device version Read Error!\n",
+                   "Unknow device !\nIt did not answer the version request: nothing was written.\n",
                    false},
         UpdateCase{"WrongChecksum",
                    {"--wrong-checksum-block", "7", "update"},
@@ -111,6 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
         UpdateCase{"Quiet", {"update", "--quiet"}, 0, "", "", false},
         UpdateCase{"NoDevice", {"--devices", "0", "update"}, 2, "", "No device found.\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The identification is all an unknown device is sent: a version request and a checksum request.
+TEST(UpdateCommandUnknownDevice, IsSentNothingButTheIdentification) {
+    const ProcessResult result = RunDemo({"--mode-byte", "0x95", "--show-traffic", "update"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.err, UNKNOWN_MODE_TEXT + std::string("traffic: 2 reports taken\n"));
+}
 
 TEST(UpdateCommandCutOff, NamesTheStepThatWasUnderWay) {
     const ProcessResult result = RunDemo({"--unplug-after", "100", "update"});
@@ -249,6 +268,14 @@ TEST(Json, OneObjectPerDeviceWithItsFields) {
     EXPECT_EQ(fields->at("message") + "\n", SuccessText());
     EXPECT_EQ(fields->at("deviceVersion"), "V1.23");
     EXPECT_EQ(fields->at("blocks"), "35");
+
+    const ProcessResult unknown = RunDemo({"--mode-byte", "0x95", "--json", "update"});
+    EXPECT_EQ(unknown.code, 1);
+    const auto refused = ParseJsonObject(Lines(unknown.out).at(0));
+    ASSERT_TRUE(refused) << unknown.out;
+    EXPECT_EQ(refused->at("result"), "refused");
+    EXPECT_EQ(refused->at("recognised"), "false");
+    EXPECT_EQ(refused->at("modeByte"), "0x95");
 
     const ProcessResult verify =
         RunDemo({"--flashed", "--wrong-checksum-block", "7", "verify", "--json"});

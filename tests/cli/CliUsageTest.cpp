@@ -56,7 +56,7 @@ TEST(HelpAndVersion, DocumentTheExitCodes) {
     const ProcessResult help = RunDemo({"--help"});
     EXPECT_EQ(help.code, 0);
     for (const char* line : {"Exit codes", "  0   done, or all blocks match",
-                             "  1   refused by a gate", "  2   no device", "or no access to it",
+                             "  1   refused: an unknown device", "  2   no device", "or no access to it",
                              "  3   a step failed", "  4   verify found blocks that differ",
                              "  64  bad usage", "--devices N"})
         EXPECT_NE(help.out.find(line), std::string::npos) << line;

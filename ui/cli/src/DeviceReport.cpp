@@ -87,6 +87,33 @@ DeviceResult InfoResult(const std::string& path, const tarvex::Identity& identit
     return r;
 }
 
+DeviceResult UnknownDeviceResult(const std::string& path, const tarvex::Identity& identity,
+                                 bool leftAlone) {
+    DeviceResult result;
+    result.path = path;
+    result.json.Add("recognised", false);
+    if (identity.versionRead)
+        result.json.Add("version", tarvex::FormatVersion(identity.version))
+            .Add("modeByte", Hex(identity.modeByte, 2));
+    if (leftAlone) {
+        result.skipped = true;
+        result.message = std::string(tarvex::UNKNOWN_DEVICE_TEXT) + " (left alone)";
+        return result;
+    }
+    result.code = EXIT_REFUSED;
+    std::string why;
+    if (!identity.versionRead)
+        why = "It did not answer the version request";
+    else if (!tarvex::IsRecognisedMode(identity.modeByte))
+        why = "Its mode byte " + Hex(identity.modeByte, 2) +
+              " is not the device's (the low four bits are not 6)";
+    else
+        why = "It did not take the checksum request that identifies it";
+    result.message =
+        std::string(tarvex::UNKNOWN_DEVICE_TEXT) + "\n" + why + ": nothing was written.";
+    return result;
+}
+
 DeviceResult UpdateResult(const std::string& path, const tarvex::UpdateOutcome& outcome,
                           std::optional<std::uint16_t> deviceVersion) {
     DeviceResult result;

@@ -35,6 +35,10 @@ struct DeviceResult {
 DeviceResult NotOpenedResult(const std::string& path, tarvex::WalkResult walk, hid::Result why,
                              const hid::Port& port);
 DeviceResult InfoResult(const std::string& path, const tarvex::Identity& identity);
+// A device the window would show as "Unknow device !": left alone by update --all, refused by an
+// update of that one device. Nothing is written to it either way.
+DeviceResult UnknownDeviceResult(const std::string& path, const tarvex::Identity& identity,
+                                 bool leftAlone);
 // deviceVersion: the version the device reported once all blocks were written, if it did.
 DeviceResult UpdateResult(const std::string& path, const tarvex::UpdateOutcome& outcome,
                           std::optional<std::uint16_t> deviceVersion);

@@ -2,7 +2,6 @@
 #include "DeviceRun.h"
 
 #include "device/Identify.h"
-#include "monitor/MonitorEvent.h"
 #include "update/Payload.h"
 #include "update/Update.h"
 #include "update/Verify.h"
@@ -73,14 +72,17 @@ int DeviceRun::Info(const std::vector<hid::InterfaceInfo>& interfaces) {
     return ReportResults(m_console, m_options, {result}, "info");
 }
 
-DeviceResult DeviceRun::UpdateOne(BootLoaderLink& link, std::size_t index, bool onlyRecognised) {
-    if (onlyRecognised && !tarvex::IdentifyDevice(link).recognised) {
-        DeviceResult result;
-        result.path = link.Path();
-        result.skipped = true;
-        result.message = std::string(tarvex::UNKNOWN_DEVICE_TEXT) + " (left alone)";
-        return result;
-    }
+DeviceResult DeviceRun::UpdateOne(BootLoaderLink& link, std::size_t index) {
+    // Only a device the window would offer to update: one it identifies and recognises.
+    const std::string path = link.Path();
+    const tarvex::Identity identity = tarvex::IdentifyDevice(link);
+    if (!identity.recognised) return UnknownDeviceResult(path, identity, m_options.all);
+    // The update runs on a handle opened after the identification, as the window's does: an
+    // answer to the identification that comes late stays with the handle it was asked on.
+    const WalkResult walk = link.OpenPath(path);
+    if (walk != WalkResult::Found)
+        return NotOpenedResult(path, walk, link.LastOpenResult(), m_env.port);
+
     tarvex::UpdateObserver observer;
     observer.progress = [this, index](unsigned position, unsigned) {
         if (position >= 1 && position <= tarvex::BLOCK_COUNT) m_console.Blocks(index, position);
@@ -113,10 +115,9 @@ int DeviceRun::Update(const std::vector<hid::InterfaceInfo>& interfaces) {
         names.push_back(m_options.device.value_or(interfaces.front().path));
     }
     m_console.StartProgress(names);
-    const bool all = m_options.all;
     const std::vector<DeviceResult> results =
-        RunOnChosen(interfaces, [this, all](BootLoaderLink& link, std::size_t index) {
-            return UpdateOne(link, index, all);
+        RunOnChosen(interfaces, [this](BootLoaderLink& link, std::size_t index) {
+            return UpdateOne(link, index);
         });
     m_console.EndProgress();
     return ReportResults(m_console, m_options, results, "update");

@@ -40,7 +40,8 @@ private:
     std::vector<DeviceResult> RunOnChosen(const std::vector<hid::InterfaceInfo>& interfaces,
                                           const Job& job);
 
-    DeviceResult UpdateOne(tarvex::BootLoaderLink& link, std::size_t index, bool onlyRecognised);
+    // Identifies the device, then updates it on a handle opened afresh.
+    DeviceResult UpdateOne(tarvex::BootLoaderLink& link, std::size_t index);
 
     Environment& m_env;
     Console& m_console;
