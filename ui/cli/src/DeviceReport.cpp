@@ -20,9 +20,10 @@ std::string Hex(unsigned value, int digits) {
     return text;
 }
 
-// The command line's code for how an update ended; which step ends how is the core's table.
-int CodeOf(UpdateStep step) {
-    switch (tarvex::StepInfo(step).end) {
+// The command line's code for how an update ended. Which step ends how is the core's table:
+// this only names the ends in exit codes.
+int ExitCodeOf(tarvex::UpdateEnd end) {
+    switch (end) {
     case tarvex::UpdateEnd::Succeeded:
         return EXIT_DONE;
     case tarvex::UpdateEnd::Refused:
@@ -118,7 +119,7 @@ DeviceResult UpdateResult(const std::string& path, const tarvex::UpdateOutcome& 
                           std::optional<std::uint16_t> deviceVersion) {
     DeviceResult result;
     result.path = path;
-    result.code = CodeOf(outcome.failedStep);
+    result.code = ExitCodeOf(tarvex::StepInfo(outcome.failedStep).end);
     result.message = outcome.text;
     result.json.Add("caption", outcome.caption)
         .Add("step", tarvex::StepInfo(outcome.failedStep).name)
