@@ -17,7 +17,11 @@ public:
     UpdateOutcome Run(const std::function<bool()>& overrideHeld);
 
 private:
-    UpdateOutcome Fail(UpdateStep step) { return Fail(step, StepInfo(step).text); }
+    // A step with a fixed closing text; the success and a stop make theirs from the run.
+    UpdateOutcome Fail(UpdateStep step) {
+        const char* text = StepInfo(step).text;
+        return Fail(step, text ? text : "");
+    }
     UpdateOutcome Fail(UpdateStep step, std::string text) {
         UpdateOutcome outcome;
         outcome.caption = StepInfo(step).caption;
