@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The command line's reporting, with no device: the exit code and JSON step of every way an
-// update can end, and how the results of several devices are printed and summed up.
+// update can end, how the results of several devices are printed and summed up, and the list.
 #include "DeviceReport.h"
 #include "JsonCheck.h"
 
+#include "sim/SimBus.h"
+#include "sim/SimPort.h"
 #include "update/UpdateSteps.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +91,37 @@ TEST(ReportResults, AllDevicesOneLineEachTheWorstCodeLeftAloneOnesAside) {
     EXPECT_EQ(ReportResults(none, options, {Result("a", EXIT_FAILED, "Skip", true)}, "update"),
               EXIT_NO_DEVICE);
     EXPECT_EQ(noneErr.str(), "No recognised device found.\n");
+}
+
+// Each interface is on standard output as soon as it has been looked at; the hints for those
+// that may not be opened come at the end, on standard error.
+TEST(ListReport, PrintsEachInterfaceAtOnceAndTheHintsAtTheEnd) {
+    sim::SimBus bus;
+    sim::SimPort port(bus);
+    std::ostringstream out, err;
+    Console console(out, err, false, false);
+    Options options;
+    ListReport report(console, options, port);
+
+    ListedInterface denied;
+    denied.info = {"hid/1", 0x0483, 0xDF66};
+    denied.walk = tarvex::WalkResult::NoAccess;
+    denied.openResult = hid::Result::NoAccess;
+    report.Add(denied);
+    EXPECT_EQ(out.str(), "hid/1  0483:DF66  cannot open: permission denied\n");
+    EXPECT_EQ(err.str(), "");
+
+    ListedInterface found;
+    found.info = {"hid/2", 0x0483, 0xDF66};
+    found.walk = tarvex::WalkResult::Found;
+    found.identity = {false, true, 0x0122, 0x95};
+    report.Add(found);
+    EXPECT_EQ(out.str(), "hid/1  0483:DF66  cannot open: permission denied\n"
+                         "hid/2  0483:DF66  V1.22  mode 0x95  not recognised\n");
+    EXPECT_EQ(err.str(), "");
+
+    EXPECT_EQ(report.End(), EXIT_DONE);
+    EXPECT_EQ(err.str(), NoAccessHint("hid/1", hid::Result::NoAccess, port) + "\n");
 }
 
 } // namespace

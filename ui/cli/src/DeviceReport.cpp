@@ -198,43 +198,41 @@ int ReportResults(Console& console, const Options& options,
     return worst;
 }
 
-int ReportList(Console& console, const Options& options, const hid::Port& port,
-               const std::vector<ListedInterface>& listed) {
-    bool anyOpened = false;
-    std::vector<std::string> hints;
-    for (const ListedInterface& entry : listed) {
-        const hid::InterfaceInfo& info = entry.info;
-        const std::string ids =
-            Hex(info.vendorId, 4).substr(2) + ":" + Hex(info.productId, 4).substr(2);
-        JsonObject json;
-        json.Add("path", info.path).Add("ids", ids);
-        std::string line = info.path + "  " + ids + "  ";
-        if (entry.walk != WalkResult::Found) {
-            const char* why =
-                entry.walk == WalkResult::NoDevice ? "gone" : hid::Describe(entry.openResult);
-            line += std::string("cannot open: ") + why;
-            json.Add("open", false).Add("reason", why);
-            if (entry.walk == WalkResult::NoAccess)
-                hints.push_back(NoAccessHint(info.path, entry.openResult, port));
+void ListReport::Add(const ListedInterface& entry) {
+    const hid::InterfaceInfo& info = entry.info;
+    const std::string ids =
+        Hex(info.vendorId, 4).substr(2) + ":" + Hex(info.productId, 4).substr(2);
+    JsonObject json;
+    json.Add("path", info.path).Add("ids", ids);
+    std::string line = info.path + "  " + ids + "  ";
+    if (entry.walk != WalkResult::Found) {
+        const char* why =
+            entry.walk == WalkResult::NoDevice ? "gone" : hid::Describe(entry.openResult);
+        line += std::string("cannot open: ") + why;
+        json.Add("open", false).Add("reason", why);
+        if (entry.walk == WalkResult::NoAccess)
+            m_hints.push_back(NoAccessHint(info.path, entry.openResult, m_port));
+    } else {
+        m_anyOpened = true;
+        const tarvex::Identity& identity = entry.identity;
+        json.Add("open", true).Add("recognised", identity.recognised);
+        if (identity.versionRead) {
+            line += tarvex::FormatVersion(identity.version) + "  mode " +
+                    Hex(identity.modeByte, 2) +
+                    (identity.recognised ? "  recognised" : "  not recognised");
+            json.Add("version", tarvex::FormatVersion(identity.version))
+                .Add("modeByte", Hex(identity.modeByte, 2));
         } else {
-            anyOpened = true;
-            const tarvex::Identity& identity = entry.identity;
-            json.Add("open", true).Add("recognised", identity.recognised);
-            if (identity.versionRead) {
-                line += tarvex::FormatVersion(identity.version) + "  mode " +
-                        Hex(identity.modeByte, 2) +
-                        (identity.recognised ? "  recognised" : "  not recognised");
-                json.Add("version", tarvex::FormatVersion(identity.version))
-                    .Add("modeByte", Hex(identity.modeByte, 2));
-            } else {
-                line += "no answer";
-            }
+            line += "no answer";
         }
-        console.Out(options.json ? json.Text() : line);
     }
-    for (const std::string& hint : hints)
-        console.Err(hint);
-    return anyOpened ? EXIT_DONE : EXIT_NO_DEVICE;
+    m_console.Out(m_options.json ? json.Text() : line);
+}
+
+int ListReport::End() {
+    for (const std::string& hint : m_hints)
+        m_console.Err(hint);
+    return m_anyOpened ? EXIT_DONE : EXIT_NO_DEVICE;
 }
 
 } // namespace cli

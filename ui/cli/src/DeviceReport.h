@@ -58,8 +58,23 @@ struct ListedInterface {
     tarvex::Identity identity;                // when it opened
 };
 
-// One line (or JSON object) per interface, then the hints for those that may not be opened.
-int ReportList(Console& console, const Options& options, const hid::Port& port,
-               const std::vector<ListedInterface>& listed);
+// The list: one line (or JSON object) per interface as soon as it has been looked at, then the
+// hints for those that may not be opened.
+class ListReport {
+public:
+    ListReport(Console& console, const Options& options, const hid::Port& port)
+        : m_console(console), m_options(options), m_port(port) {}
+
+    void Add(const ListedInterface& entry);
+    // Prints the hints; the exit code: done once any interface opened.
+    int End();
+
+private:
+    Console& m_console;
+    const Options& m_options;
+    const hid::Port& m_port;
+    bool m_anyOpened = false;
+    std::vector<std::string> m_hints;
+};
 
 } // namespace cli

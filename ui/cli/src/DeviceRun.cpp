@@ -52,7 +52,7 @@ std::vector<DeviceResult> DeviceRun::RunOnChosen(const std::vector<hid::Interfac
 }
 
 int DeviceRun::List(const std::vector<hid::InterfaceInfo>& interfaces) {
-    std::vector<ListedInterface> listed;
+    ListReport report(m_console, m_options, m_env.port);
     for (const hid::InterfaceInfo& info : interfaces) {
         ListedInterface entry;
         entry.info = info;
@@ -60,9 +60,9 @@ int DeviceRun::List(const std::vector<hid::InterfaceInfo>& interfaces) {
         entry.walk = link.OpenPath(info.path);
         entry.openResult = link.LastOpenResult();
         if (entry.walk == WalkResult::Found) entry.identity = tarvex::IdentifyDevice(link);
-        listed.push_back(entry);
+        report.Add(entry);
     }
-    return ReportList(m_console, m_options, m_env.port, listed);
+    return report.End();
 }
 
 int DeviceRun::Info(const std::vector<hid::InterfaceInfo>& interfaces) {
