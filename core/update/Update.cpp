@@ -9,9 +9,6 @@
 namespace tarvex {
 namespace {
 
-const char CAPTION_ERROR[] = "Error";
-const char CAPTION_OK[] = "OK";
-
 class Procedure {
 public:
     Procedure(BootLoaderLink& link, const Release& release, const UpdateObserver& observer)
@@ -20,23 +17,26 @@ public:
     UpdateOutcome Run(const std::function<bool()>& overrideHeld);
 
 private:
+    // A step with a fixed closing text; the success and a stop make theirs from the run.
+    UpdateOutcome Fail(UpdateStep step) {
+        const char* text = StepInfo(step).text;
+        return Fail(step, text ? text : "");
+    }
     UpdateOutcome Fail(UpdateStep step, std::string text) {
         UpdateOutcome outcome;
-        outcome.caption = CAPTION_ERROR;
+        outcome.caption = StepInfo(step).caption;
         outcome.text = std::move(text);
         outcome.checksumSum = m_sum;
         outcome.failedStep = step;
         outcome.block = m_block;
         return outcome;
     }
-    bool StopRequested() const {
-        return m_observer.stopRequested && m_observer.stopRequested();
-    }
+    bool StopRequested() const { return m_observer.stopRequested && m_observer.stopRequested(); }
     void Progress(unsigned position) {
         if (m_observer.progress) m_observer.progress(position, PROGRESS_STEPS);
     }
     // Erase, data, program and verify of block m_block; the failure's step, or None.
-    UpdateStep WriteBlock(const char** text);
+    UpdateStep WriteBlock();
 
     BootLoaderLink& m_link;
     const Release& m_release;
@@ -48,73 +48,63 @@ private:
 UpdateOutcome Procedure::Run(const std::function<bool()>& overrideHeld) {
     // Checks: only the version request reaches the device before the gates have passed.
     if (!m_link.SendCommand(CMD_READ_VERSION) || !m_link.ReadAnswer())
-        return Fail(UpdateStep::VersionRequest, "Device version Read Error!");
+        return Fail(UpdateStep::VersionRequest);
     const std::uint16_t deviceVersion = AnswerVersion(m_link.InReport());
 
-    if (AnswerModeByte(m_link.InReport()) < MIN_UPDATE_MODE)
-        return Fail(UpdateStep::ModeGate, "Device version is not Guide version\nCan't be Updated!");
+    if (AnswerModeByte(m_link.InReport()) < MIN_UPDATE_MODE) return Fail(UpdateStep::ModeGate);
 
     Progress(0);
 
     // The key is read at this moment only, and only when the gate would refuse.
     if (deviceVersion == m_release.version && !(overrideHeld && overrideHeld()))
-        return Fail(UpdateStep::EqualVersionGate,
-                    "Device version is equal to File version\nCan't be Updated!");
+        return Fail(UpdateStep::EqualVersionGate);
     if (deviceVersion > m_release.version && !(overrideHeld && overrideHeld()))
-        return Fail(UpdateStep::HigherVersionGate,
-                    "Device version is higher than File version\nCan't be Updated!");
+        return Fail(UpdateStep::HigherVersionGate);
 
     // Blocks, in ascending order: erase, data, program, verify. A stop is taken only between
     // blocks, so no block is left erased and unwritten by it.
     for (m_block = 0; m_block < BLOCK_COUNT; ++m_block) {
         if (StopRequested()) return Fail(UpdateStep::Stopped, StoppedText(m_block));
-        const char* text = nullptr;
-        const UpdateStep failed = WriteBlock(&text);
-        if (failed != UpdateStep::None) return Fail(failed, text);
+        const UpdateStep failed = WriteBlock();
+        if (failed != UpdateStep::None) return Fail(failed);
         Progress(m_block + 1);
     }
 
     // Closing: the version the device now reports. Every block is on the device and verified
     // by now, so only a request that cannot be written fails the update; an answer that does
     // not come leaves the version field as it was and the update still succeeds.
-    if (!m_link.SendCommand(CMD_READ_VERSION))
-        return Fail(UpdateStep::ClosingVersion, "Firmware version error!");
+    if (!m_link.SendCommand(CMD_READ_VERSION)) return Fail(UpdateStep::ClosingVersion);
     if (m_link.ReadAnswer() && m_observer.deviceVersion)
         m_observer.deviceVersion(AnswerVersion(m_link.InReport()));
     Progress(PROGRESS_STEPS);
 
     UpdateOutcome outcome;
     outcome.succeeded = true;
-    outcome.caption = CAPTION_OK;
+    outcome.caption = StepInfo(UpdateStep::None).caption;
     outcome.text = SuccessText(m_sum, m_release.version);
     outcome.checksumSum = m_sum;
     outcome.block = m_block;
     return outcome;
 }
 
-UpdateStep Procedure::WriteBlock(const char** text) {
+UpdateStep Procedure::WriteBlock() {
     const std::uint32_t address = BlockAddress(m_block);
     const std::uint8_t* block = m_release.image + BLOCK_SIZE * m_block;
 
-    *text = "Device Rom Erase error!";
     if (!m_link.SendAddressedCommand(CMD_ROM_ERASE, address, static_cast<std::uint8_t>(m_block)) ||
         !m_link.ReadAnswer())
         return UpdateStep::Erase;
 
-    *text = "Device Rom Update error!";
     for (std::uint32_t packet = 0; packet < PACKETS_PER_BLOCK; ++packet) {
         if (!m_link.SendDataPacket(block + PACKET_SIZE * packet)) return UpdateStep::Data;
     }
 
-    *text = "Device Rom Write error!";
     if (!m_link.SendCommand(CMD_ROM_WRITE) || !m_link.ReadAnswer()) return UpdateStep::Program;
 
-    *text = "Device Checksum Read error!";
     if (!m_link.SendAddressedCommand(CMD_READ_CHECKSUM, address, 1))
         return UpdateStep::ChecksumRequest;
 
     // Without an answer there is no checksum to compare or to add.
-    *text = "Checksum error!";
     if (!m_link.ReadAnswer()) return UpdateStep::Checksum;
     const std::uint32_t reported = AnswerChecksum(m_link.InReport());
     m_sum += reported;

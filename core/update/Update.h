@@ -12,6 +12,7 @@
 
 #include "device/BootLoaderLink.h"
 #include "update/Payload.h"
+#include "update/UpdateSteps.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,25 +25,11 @@ constexpr unsigned PROGRESS_STEPS = BLOCK_COUNT + 1;
 // The lowest mode byte with which the device takes an update.
 constexpr std::uint8_t MIN_UPDATE_MODE = 0x90;
 
-enum class UpdateStep {
-    None, // the update succeeded
-    VersionRequest,
-    ModeGate,
-    EqualVersionGate,
-    HigherVersionGate,
-    Erase,
-    Data,
-    Program,
-    ChecksumRequest,
-    Checksum,
-    ClosingVersion,
-    Stopped, // a stop was asked for: before the first erase, or after a verified block
-};
-
 struct UpdateOutcome {
     bool succeeded = false;
+    // The closing message: the failed step's from UPDATE_STEPS, or one made from the run.
     std::string caption; // "OK" or "Error"
-    std::string text;    // the closing message, line breaks included
+    std::string text;    // line breaks included
     // Sum modulo 2^32 of the block checksums the device reported (a differing one included).
     std::uint32_t checksumSum = 0;
     UpdateStep failedStep = UpdateStep::None;

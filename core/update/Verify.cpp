@@ -7,11 +7,16 @@ VerifyOutcome VerifyFirmware(BootLoaderLink& link, const Release& release,
                              const std::function<void(unsigned blocksRead)>& progress) {
     VerifyOutcome outcome;
     for (unsigned block = 0; block < BLOCK_COUNT; ++block) {
+        if (!link.SendAddressedCommand(CMD_READ_CHECKSUM, BlockAddress(block), 1)) {
+            outcome.failedStep = UpdateStep::ChecksumRequest;
+            return outcome;
+        }
         // A failed read leaves the input buffer holding an earlier answer: nothing is taken
         // from it then.
-        if (!link.SendAddressedCommand(CMD_READ_CHECKSUM, BlockAddress(block), 1) ||
-            !link.ReadAnswer())
+        if (!link.ReadAnswer()) {
+            outcome.failedStep = UpdateStep::Checksum;
             return outcome;
+        }
         const std::uint32_t reported = AnswerChecksum(link.InReport());
         outcome.reported.push_back(reported);
         if (reported != release.checksums[block]) outcome.differing.push_back(block);
@@ -19,6 +24,7 @@ VerifyOutcome VerifyFirmware(BootLoaderLink& link, const Release& release,
         if (progress) progress(outcome.blocksRead);
     }
     outcome.complete = true;
+    if (!outcome.differing.empty()) outcome.failedStep = UpdateStep::Checksum;
     return outcome;
 }
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The read-only check of a device's flash against the release: for each block, a checksum
 // request over that block alone, its answer compared with the release's table. Nothing is
-// erased or written.
+// erased or written. It ends at the same steps as an update's check of a block, so its failures
+// read as the update's do (UPDATE_STEPS).
 #pragma once
 
 #include "device/BootLoaderLink.h"
 #include "update/Payload.h"
+#include "update/UpdateSteps.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +25,9 @@ struct VerifyOutcome {
     std::vector<std::uint32_t> reported;
     // Blocks, in ascending order, whose reported checksum differs from the table.
     std::vector<unsigned> differing;
+    // None when every block was read and matches; ChecksumRequest when a request could not be
+    // written; Checksum when an answer did not come or a block differs.
+    UpdateStep failedStep = UpdateStep::None;
 };
 
 // progress, when set, is called after each block read with the number of blocks read so far.

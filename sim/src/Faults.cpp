@@ -26,11 +26,17 @@ bool FaultCounter::UnplugsAfterRead(const Faults& faults) const {
     return faults.unplugAfterTransfers != 0 && m_transfers >= faults.unplugAfterTransfers;
 }
 
+bool FaultCounter::AnswerIsLate(const Faults& faults) {
+    ++m_answers;
+    return faults.lateAnswerAt != 0 && m_answers == faults.lateAnswerAt;
+}
+
 void FaultCounter::Reset() {
     m_writes = 0;
     m_delivered = 0;
     m_reads = 0;
     m_transfers = 0;
+    m_answers = 0;
 }
 
 } // namespace sim

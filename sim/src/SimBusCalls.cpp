@@ -86,7 +86,8 @@ hid::Result SimBus::Write(HandleId handle, const hid::Report& report) {
     if (iface->loader) {
         // The device sees the 64 data bytes; the report id stays with the host.
         auto answer = iface->loader->Receive(report.data() + 1);
-        if (answer && !iface->faults.neverAnswer) Deliver(id, *iface, *answer);
+        if (answer && !iface->faults.neverAnswer)
+            Deliver(id, *iface, *answer, iface->counter.AnswerIsLate(iface->faults));
     }
     if (outcome == FaultCounter::WriteOutcome::DeliverThenUnplug) {
         iface->plugged = false;
@@ -96,12 +97,13 @@ hid::Result SimBus::Write(HandleId handle, const hid::Report& report) {
     return hid::Result::Ok;
 }
 
-void SimBus::Deliver(InterfaceId id, const Interface& iface, const BootLoader::Report& answer) {
+void SimBus::Deliver(InterfaceId id, const Interface& iface, const BootLoader::Report& answer,
+                     bool late) {
     const Clock::time_point readyAt = Clock::now() + Scaled(iface.faults.answerDelayUs / 1000.0);
     for (auto& [handle, state] : m_handles) {
         if (state.id != id || state.generation != iface.generation) continue;
         if (state.inbox.size() == kInboxLimit) state.inbox.pop_front();
-        state.inbox.push_back(Answer{readyAt, answer});
+        state.inbox.push_back(Answer{readyAt, answer, late});
     }
 }
 
@@ -124,7 +126,8 @@ hid::Result SimBus::Read(HandleId handle, hid::Report& report, std::chrono::mill
         }
         const Clock::time_point now = Clock::now();
         std::deque<Answer>& inbox = it->second.inbox;
-        if (!inbox.empty() && inbox.front().readyAt <= now) {
+        const bool late = !inbox.empty() && inbox.front().late;
+        if (!inbox.empty() && !late && inbox.front().readyAt <= now) {
             // hidraw hands over an unnumbered report without its id; byte 0 is the id 0.
             report[0] = 0x00;
             std::copy(inbox.front().data.begin(), inbox.front().data.end(), report.begin() + 1);
@@ -138,9 +141,12 @@ hid::Result SimBus::Read(HandleId handle, hid::Report& report, std::chrono::mill
             }
             return hid::Result::Ok;
         }
-        if (now >= deadline) break;
+        if (now >= deadline) {
+            if (late) inbox.front().late = false; // it has come now, after this read gave up
+            break;
+        }
         const Clock::time_point wake =
-            inbox.empty() ? deadline : std::min(deadline, inbox.front().readyAt);
+            inbox.empty() || late ? deadline : std::min(deadline, inbox.front().readyAt);
         m_changed.wait_until(lock, wake);
     }
     Log(Direction::Read, id, handle, false, nullptr);

@@ -29,14 +29,16 @@ std::string SuccessText() {
 const char EQUAL_TEXT[] = "Device version is equal to File version\nCan't be Updated!\n";
 const char HIGHER_TEXT[] = "Device version is higher than File version\nCan't be Updated!\n";
 const char MODE_TEXT[] = "Device version is not Guide version\nCan't be Updated!\n";
+const char UNKNOWN_MODE_TEXT[] = "Unknow device !\nIts mode byte 0x95 is not the device's (the low "
+                                 "four bits are not 6): nothing was written.\n";
 
 struct UpdateCase {
     const char* name;
     std::vector<std::string> args;
     int code;
-    std::string out;         // standard output, exactly
-    std::string errEnd;      // what standard error ends with
-    bool writes;             // whether blocks were written (progress lines)
+    std::string out;    // standard output, exactly
+    std::string errEnd; // what standard error ends with
+    bool writes;        // whether blocks were written (progress lines)
 };
 
 void PrintTo(const UpdateCase& c, std::ostream* os) {
@@ -60,26 +62,74 @@ TEST_P(UpdateCommand, PrintsTheOutcomeWhereItBelongsAndEndsWithItsCode) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateCommand,
     ::testing::Values(
-        UpdateCase{"Complete", {"update"}, 0, SuccessText(),
-                   "sim:hid/1: block 30/35\nsim:hid/1: all 35 blocks written\n", true},
-        UpdateCase{"EqualVersion", {"--device-version", "0x0123", "update"}, 1, "", EQUAL_TEXT, false},
-        UpdateCase{"EqualVersionForced", {"--device-version", "0x0123", "update", "--force"}, 0,
-                   SuccessText(), "all 35 blocks written\n", true},
-        UpdateCase{"HigherVersion", {"--device-version", "0x0200", "update"}, 1, "", HIGHER_TEXT, false},
-        UpdateCase{"HigherVersionForced", {"--device-version", "0x0200", "update", "--force"}, 0,
-                   SuccessText(), "all 35 blocks written\n", true},
+        UpdateCase{"Complete",
+                   {"update"},
+                   0,
+                   SuccessText(),
+                   "sim:hid/1: block 30/35\nsim:hid/1: all 35 blocks written\n",
+                   true},
+        UpdateCase{
+            "EqualVersion", {"--device-version", "0x0123", "update"}, 1, "", EQUAL_TEXT, false},
+        UpdateCase{"EqualVersionForced",
+                   {"--device-version", "0x0123", "update", "--force"},
+                   0,
+                   SuccessText(),
+                   "all 35 blocks written\n",
+                   true},
+        UpdateCase{
+            "HigherVersion", {"--device-version", "0x0200", "update"}, 1, "", HIGHER_TEXT, false},
+        UpdateCase{"HigherVersionForced",
+                   {"--device-version", "0x0200", "update", "--force"},
+                   0,
+                   SuccessText(),
+                   "all 35 blocks written\n",
+                   true},
         UpdateCase{"ModeByte", {"--mode-byte", "0x86", "update"}, 1, "", MODE_TEXT, false},
-        UpdateCase{"ModeByteForced", {"--mode-byte", "0x86", "update", "--force"}, 1, "", MODE_TEXT, false},
-        // Transfer 100 is a data packet of block 4: the device is gone for the next one.
-        UpdateCase{"CutOff", {"--unplug-after", "100", "update"}, 3, "",
-                   "Device Rom Update error!\n", true},
-        UpdateCase{"NeverAnswers", {"--never-answer", "--time-scale", "0.01", "update"}, 3, "",
-                   "Device version Read Error!\n", false},
-        UpdateCase{"WrongChecksum", {"--wrong-checksum-block", "7", "update"}, 3, "",
-                   "sim:hid/1: block 5/35\nChecksum error!\n", true},
+        UpdateCase{"ModeByteForced",
+                   {"--mode-byte", "0x86", "update", "--force"},
+                   1,
+                   "",
+                   MODE_TEXT,
+                   false},
+        // A device the window would call unknown is refused, also with --force.
+        UpdateCase{
+            "UnknownDevice", {"--mode-byte", "0x95", "update"}, 1, "", UNKNOWN_MODE_TEXT, false},
+        UpdateCase{"UnknownDeviceForced",
+                   {"--mode-byte", "0x95", "update", "--force"},
+                   1,
+                   "",
+                   UNKNOWN_MODE_TEXT,
+                   false},
+        // After the identification's four transfers, transfer 100 is a data packet of block 4:
+        // the device is gone for the next one.
+        UpdateCase{"CutOff",
+                   {"--unplug-after", "100", "update"},
+                   3,
+                   "",
+                   "Device Rom Update error!\n",
+                   true},
+        UpdateCase{"NeverAnswers",
+                   {"--never-answer", "--time-scale", "0.01", "update"},
+                   1,
+                   "",
+                   "Unknow device !\nIt did not answer the version request: nothing was written.\n",
+                   false},
+        UpdateCase{"WrongChecksum",
+                   {"--wrong-checksum-block", "7", "update"},
+                   3,
+                   "",
+                   "sim:hid/1: block 5/35\nChecksum error!\n",
+                   true},
         UpdateCase{"Quiet", {"update", "--quiet"}, 0, "", "", false},
         UpdateCase{"NoDevice", {"--devices", "0", "update"}, 2, "", "No device found.\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The identification is all an unknown device is sent: a version request and a checksum request.
+TEST(UpdateCommandUnknownDevice, IsSentNothingButTheIdentification) {
+    const ProcessResult result = RunDemo({"--mode-byte", "0x95", "--show-traffic", "update"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.err, UNKNOWN_MODE_TEXT + std::string("traffic: 2 reports taken\n"));
+}
 
 TEST(UpdateCommandCutOff, NamesTheStepThatWasUnderWay) {
     const ProcessResult result = RunDemo({"--unplug-after", "100", "update"});
@@ -88,27 +138,56 @@ TEST(UpdateCommandCutOff, NamesTheStepThatWasUnderWay) {
     EXPECT_EQ(result.err.find("block 5/35"), std::string::npos) << result.err;
 }
 
+// A failure reads as the update's for the same step, and the line after it says where.
 TEST(VerifyCommand, ComparesEachBlockAndWritesNothing) {
     struct Case {
         std::vector<std::string> args;
         int code;
         std::string text; // on standard output for a match, on standard error otherwise
         std::size_t lines;
+        unsigned taken; // checksum requests, nothing else
     };
     const Case cases[] = {
-        {{"--flashed", "--show-traffic", "verify"}, 0, "All 35 blocks match release V1.23.", 1},
-        {{"--flashed", "--show-traffic", "--wrong-checksum-block", "7", "verify"}, 4,
-         "1 of 35 blocks differ from release V1.23:\nblock 7 at 0x08003C00: device 0x", 2},
-        {{"--show-traffic", "verify"}, 4, "35 of 35 blocks differ from release V1.23:", 36},
+        {{"--flashed", "--show-traffic", "verify"}, 0, "All 35 blocks match release V1.23.", 1, 35},
+        {{"--flashed", "--show-traffic", "--wrong-checksum-block", "7", "verify"},
+         4,
+         "Checksum error!\n1 of 35 blocks differ from release V1.23:\n"
+         "block 7 at 0x08003C00: device 0x",
+         3,
+         35},
+        {{"--show-traffic", "verify"},
+         4,
+         "Checksum error!\n35 of 35 blocks differ from release V1.23:",
+         37,
+         35},
+        // Transfer 10 is the answer for block 4: the device is gone for the next request.
+        {{"--flashed", "--show-traffic", "--unplug-after", "10", "verify"},
+         3,
+         "Device Checksum Read error!\n"
+         "The checksum request for block 5 at 0x08003400 could not be sent.\n",
+         2,
+         5},
+        // Transfer 9 is the request for block 4: its answer never comes.
+        {{"--flashed", "--show-traffic", "--unplug-after", "9", "verify"},
+         3,
+         "Checksum error!\nNo answer to the checksum request for block 4 at 0x08003000.\n",
+         2,
+         5},
+        {{"--flashed", "--show-traffic", "--never-answer", "--time-scale", "0.01", "verify"},
+         3,
+         "Checksum error!\nNo answer to the checksum request for block 0 at 0x08002000.\n",
+         2,
+         1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.size());
+        SCOPED_TRACE(c.text);
         const ProcessResult result = RunDemo(c.args);
         EXPECT_EQ(result.code, c.code) << result.err;
         const std::string& text = c.code == 0 ? result.out : result.err;
         EXPECT_EQ(text.find(c.text), 0u) << text;
-        // Thirty-five checksum requests, nothing else.
-        EXPECT_NE(result.err.find("traffic: 35 reports taken\n"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("traffic: " + std::to_string(c.taken) + " reports taken\n"),
+                  std::string::npos)
+            << result.err;
         EXPECT_EQ(Lines(text).size(), c.lines + (c.code == 0 ? 0 : 1)) << text;
     }
 }
@@ -135,7 +214,8 @@ TEST(ListAndInfo, ShowTheDeviceAndWhyOneCannotBeOpened) {
         SCOPED_TRACE(command);
         const ProcessResult refused = RunDemo({"--no-access", command});
         EXPECT_EQ(refused.code, 2);
-        EXPECT_EQ(refused.err.find("No access to sim:hid/1 (permission denied)"), 0u) << refused.err;
+        EXPECT_EQ(refused.err.find("No access to sim:hid/1 (permission denied)"), 0u)
+            << refused.err;
         EXPECT_EQ(refused.err.find("No device found"), std::string::npos);
     }
 
@@ -157,7 +237,9 @@ TEST(AllDevices, FourInParallelOneFailingEndsWithTheWorstCode) {
                                           "--wrong-checksum-block", "7", "verify", "--all"});
     EXPECT_EQ(verify.code, 4);
     EXPECT_EQ(Lines(verify.out).size(), 3u) << verify.out;
-    EXPECT_NE(verify.err.find("sim:hid/2: 1 of 35 blocks differ"), std::string::npos) << verify.err;
+    EXPECT_NE(verify.err.find("sim:hid/2: Checksum error! 1 of 35 blocks differ"),
+              std::string::npos)
+        << verify.err;
 }
 
 TEST(Json, OneObjectPerDeviceWithItsFields) {
@@ -187,6 +269,14 @@ TEST(Json, OneObjectPerDeviceWithItsFields) {
     EXPECT_EQ(fields->at("deviceVersion"), "V1.23");
     EXPECT_EQ(fields->at("blocks"), "35");
 
+    const ProcessResult unknown = RunDemo({"--mode-byte", "0x95", "--json", "update"});
+    EXPECT_EQ(unknown.code, 1);
+    const auto refused = ParseJsonObject(Lines(unknown.out).at(0));
+    ASSERT_TRUE(refused) << unknown.out;
+    EXPECT_EQ(refused->at("result"), "refused");
+    EXPECT_EQ(refused->at("recognised"), "false");
+    EXPECT_EQ(refused->at("modeByte"), "0x95");
+
     const ProcessResult verify =
         RunDemo({"--flashed", "--wrong-checksum-block", "7", "verify", "--json"});
     EXPECT_EQ(verify.code, 4);
@@ -194,6 +284,7 @@ TEST(Json, OneObjectPerDeviceWithItsFields) {
     ASSERT_TRUE(verified) << verify.out;
     EXPECT_EQ(verified->at("differing"), "[7]");
     EXPECT_EQ(verified->at("result"), "differs");
+    EXPECT_EQ(verified->at("step"), "checksum");
 
     const ProcessResult info = RunDemo({"info", "--json"});
     const auto identified = ParseJsonObject(Lines(info.out).at(0));

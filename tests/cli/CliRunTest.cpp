@@ -98,7 +98,7 @@ TEST(Stop, AskedBeforeTheFirstEraseNothingIsErased) {
     cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
     EXPECT_EQ(cli::Run({"update"}, env), cli::EXIT_FAILED);
     EXPECT_EQ(err.str(), "Update stopped before the first block was erased.\n");
-    EXPECT_EQ(Taken(run.bus, 0xE1), 1u); // the version request
+    EXPECT_EQ(Taken(run.bus, 0xE1), 2u); // the identification's and the update's
     EXPECT_EQ(Taken(run.bus, 0xE3), 0u); // no erase
 }
 
@@ -119,7 +119,38 @@ TEST(Stop, AskedWhileWritingEndsAfterTheCurrentBlockWithCode3) {
     // Ten blocks erased, each written, programmed and verified: none left half done.
     EXPECT_EQ(Taken(run.bus, 0xE3), 10u);
     EXPECT_EQ(Taken(run.bus, 0xE4), 10u);
-    EXPECT_EQ(Taken(run.bus, 0xE5), 10u);
+    EXPECT_EQ(Taken(run.bus, 0xE5), 1u + 10u); // the identification's, then one per block
+}
+
+// The device answers the identification's checksum request only after the read waiting for it
+// has given up. The update, on a handle opened after the identification, never reads that
+// answer as its own: every step gets its own answer and the update succeeds.
+TEST(LateAnswer, ToTheIdentificationIsNotReadByTheUpdate) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"update"}, {"update", "--all"}}) {
+        SCOPED_TRACE(args.size() == 1 ? "one device" : "--all");
+        Rig run;
+        run.bus.SetTimeScale(0.01); // the read that gives up waits 20 ms
+        testsupport::TestClock clock;
+        sim::Faults faults = PluggingClock::DeviceFaults();
+        faults.lateAnswerAt = 2; // the identification's checksum request
+        const sim::InterfaceId device = run.bus.PlugDevice(faults);
+        std::ostringstream err;
+        cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
+        EXPECT_EQ(cli::Run(args, env), cli::EXIT_DONE) << err.str();
+        EXPECT_EQ(run.out.str().find("Update and Verify OK!"), args.size() == 1 ? 0u : 11u)
+            << run.out.str();
+
+        // The identification on one handle, the update on the next, and both closed.
+        const std::vector<sim::Transfer> traffic = run.bus.Traffic();
+        ASSERT_GT(traffic.size(), 4u);
+        const sim::HandleId identified = traffic[0].handle;
+        EXPECT_FALSE(traffic[3].ok); // the read that gave up
+        for (std::size_t i = 0; i < traffic.size(); ++i)
+            EXPECT_EQ(traffic[i].handle == identified, i < 4) << "transfer " << i;
+        EXPECT_EQ(run.bus.Opens(device), 2u);
+        EXPECT_EQ(run.bus.OpenHandles(), 0u);
+    }
 }
 
 } // namespace

@@ -44,8 +44,10 @@ TEST(BadUsage, OneLineCode64AndNothingSent) {
 
 TEST(BadUsage, TheDemosOwnOptionsAreCheckedToo) {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--devices", "many", "list"}, {"--mode-byte", "0x100", "list"},
-          {"--wrong-checksum-block", "35", "verify"}, {"--device-version"}}) {
+         {std::vector<std::string>{"--devices", "many", "list"},
+          {"--mode-byte", "0x100", "list"},
+          {"--wrong-checksum-block", "35", "verify"},
+          {"--device-version"}}) {
         const ProcessResult result = RunDemo(args);
         EXPECT_EQ(result.code, 64) << args[0];
         EXPECT_EQ(Lines(result.err).size(), 1u) << result.err;
@@ -55,10 +57,10 @@ TEST(BadUsage, TheDemosOwnOptionsAreCheckedToo) {
 TEST(HelpAndVersion, DocumentTheExitCodes) {
     const ProcessResult help = RunDemo({"--help"});
     EXPECT_EQ(help.code, 0);
-    for (const char* line : {"Exit codes", "  0   done, or all blocks match",
-                             "  1   refused by a gate", "  2   no device", "or no access to it",
-                             "  3   a step failed", "  4   verify found blocks that differ",
-                             "  64  bad usage", "--devices N"})
+    for (const char* line :
+         {"Exit codes", "  0   done, or all blocks match", "  1   refused: an unknown device",
+          "  2   no device", "or no access to it", "  3   a step failed",
+          "  4   verify found blocks that differ", "  64  bad usage", "--devices N"})
         EXPECT_NE(help.out.find(line), std::string::npos) << line;
 
     const ProcessResult version = RunDemo({"--version"});

@@ -275,6 +275,32 @@ TEST_F(SimBusTest, ARequestTheDeviceRefusesFailsItsWrite) {
     EXPECT_TRUE(bus.IsPlugged(d));
 }
 
+// The late answer is the one to a program command (0xE4), the second answer: the read that
+// waits for it fails, the handle's next read gets it before the answer it waits for, and a
+// handle opened after it came never sees it.
+TEST_F(SimBusTest, LateAnswerFailsItsReadAndComesBeforeTheNextOnTheSameHandle) {
+    sim::Faults faults;
+    faults.lateAnswerAt = 2;
+    const auto d = bus.PlugDevice(faults);
+    auto held = OpenDevice(d);
+    Report answer{};
+    ASSERT_EQ(held->Write(Command(0xE1)), hid::Result::Ok);
+    ASSERT_EQ(held->Read(answer, kBound), hid::Result::Ok);
+    EXPECT_EQ(answer[2], 0xE1);
+    ASSERT_EQ(held->Write(Command(0xE4)), hid::Result::Ok);
+    EXPECT_EQ(held->Read(answer, kBound), hid::Result::TimedOut);
+
+    auto fresh = OpenDevice(d);
+    ASSERT_EQ(fresh->Write(Command(0xE1)), hid::Result::Ok);
+    ASSERT_EQ(held->Read(answer, kBound), hid::Result::Ok);
+    EXPECT_EQ(answer[2], 0xE4);
+    ASSERT_EQ(held->Read(answer, kBound), hid::Result::Ok);
+    EXPECT_EQ(answer[2], 0xE1);
+    ASSERT_EQ(fresh->Read(answer, kBound), hid::Result::Ok);
+    EXPECT_EQ(answer[2], 0xE1);
+    EXPECT_EQ(fresh->Read(answer, std::chrono::milliseconds(0)), hid::Result::TimedOut);
+}
+
 TEST_F(SimBusTest, UnpluggedDeviceStaysGoneForOldHandles) {
     const auto d = bus.PlugDevice();
     auto old = OpenDevice(d);

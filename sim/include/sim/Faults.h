@@ -57,6 +57,10 @@ struct Faults {
     // it comes, so the keep-alives and searches around an update never take its place, and
     // every update that reaches it is refused there. None: no refusal.
     RequestOfBlock refused;
+    // The n-th answer (counted from 1) comes late: the read waiting for it on a handle runs out
+    // its bound and fails, and the answer is there for that handle's next read. A handle opened
+    // after it was given never sees it. 0: never. On the simulated bus only.
+    unsigned lateAnswerAt = 0;
 
     // USB timing, in microseconds before the time scale is applied: each write takes
     // reportDelayUs (about 1,000 at full speed), and an answer becomes readable answerDelayUs
@@ -82,6 +86,8 @@ public:
     bool OnRead(const Faults& faults);
     // After a read that succeeded: true when the device is to go away now.
     bool UnplugsAfterRead(const Faults& faults) const;
+    // Call once per answer the device gives; true when this answer is to come late.
+    bool AnswerIsLate(const Faults& faults);
     // Starts counting afresh, as after new faults were set.
     void Reset();
 
@@ -94,6 +100,7 @@ private:
     unsigned m_delivered = 0;
     unsigned m_reads = 0;
     unsigned m_transfers = 0;
+    unsigned m_answers = 0;
 };
 
 } // namespace sim

@@ -129,6 +129,7 @@ private:
     struct Answer {
         Clock::time_point readyAt;
         BootLoader::Report data;
+        bool late = false; // the next read waits out its bound without it (Faults::lateAnswerAt)
     };
     struct Handle {
         InterfaceId id;
@@ -141,7 +142,8 @@ private:
     const Interface& Find(InterfaceId id) const;
     // The interface behind a live handle, or nullptr when the handle is closed or went dead.
     Interface* LiveInterface(const Handle& handle);
-    void Deliver(InterfaceId id, const Interface& iface, const BootLoader::Report& answer);
+    void Deliver(InterfaceId id, const Interface& iface, const BootLoader::Report& answer,
+                 bool late);
     void Log(Direction direction, InterfaceId id, HandleId handle, bool ok,
              const hid::Report* bytes);
     Clock::duration Scaled(double milliseconds) const;

@@ -42,9 +42,9 @@ protected:
     }
 
     unsigned Count(std::uint8_t command) const {
-        return static_cast<unsigned>(
-            Only(bus.Traffic(), [&](const sim::Transfer& t) { return IsWriteOf(t, command); })
-                .size());
+        return static_cast<unsigned>(Only(bus.Traffic(), [&](const sim::Transfer& t) {
+                                         return IsWriteOf(t, command);
+                                     }).size());
     }
 
     sim::SimBus bus;
@@ -74,17 +74,20 @@ TEST_F(StopTest, AStopAskedDuringABlockTakesEffectOnceThatBlockIsVerified) {
         const char* text;
     };
     const Case cases[] = {
-        {1, "Update stopped after block 1/35.\nThe firmware is incomplete: update the device again."},
-        {7, "Update stopped after block 7/35.\nThe firmware is incomplete: update the device again."},
-        {34, "Update stopped after block 34/35.\nThe firmware is incomplete: update the device again."},
+        {1,
+         "Update stopped after block 1/35.\nThe firmware is incomplete: update the device again."},
+        {7,
+         "Update stopped after block 7/35.\nThe firmware is incomplete: update the device again."},
+        {34,
+         "Update stopped after block 34/35.\nThe firmware is incomplete: update the device again."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.askedAfterProgress);
         bus.Reset();
         Plug();
         bool stop = false;
-        const UpdateOutcome outcome =
-            Update([&] { return stop; }, [&](unsigned p) { stop = stop || p == c.askedAfterProgress; });
+        const UpdateOutcome outcome = Update(
+            [&] { return stop; }, [&](unsigned p) { stop = stop || p == c.askedAfterProgress; });
         EXPECT_EQ(outcome.failedStep, UpdateStep::Stopped);
         EXPECT_EQ(outcome.block, c.askedAfterProgress);
         EXPECT_EQ(outcome.text, c.text);
@@ -117,21 +120,21 @@ TEST_F(VerifyTest, AnUpdatedDeviceMatchesAndOnlyChecksumRequestsAreSent) {
     EXPECT_TRUE(outcome.complete);
     EXPECT_EQ(outcome.blocksRead, BLOCK_COUNT);
     EXPECT_TRUE(outcome.differing.empty());
+    EXPECT_EQ(outcome.failedStep, UpdateStep::None);
     ASSERT_EQ(progress.size(), BLOCK_COUNT);
     EXPECT_EQ(progress.back(), BLOCK_COUNT);
 
-    const auto writes = Only(bus.Traffic(), [](const sim::Transfer& t) {
-        return t.direction == sim::Direction::Write;
-    });
+    const auto writes = Only(
+        bus.Traffic(), [](const sim::Transfer& t) { return t.direction == sim::Direction::Write; });
     ASSERT_EQ(writes.size(), BLOCK_COUNT);
     for (std::uint32_t block = 0; block < BLOCK_COUNT; ++block) {
         SCOPED_TRACE(block);
         EXPECT_TRUE(IsChecksumRequest(writes[block]));
         const std::uint32_t address = BlockAddress(block);
-        EXPECT_EQ(Span(writes[block], 5, 9),
-                  (Bytes{static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8),
-                         static_cast<std::uint8_t>(address >> 16),
-                         static_cast<std::uint8_t>(address >> 24), 1}));
+        EXPECT_EQ(Span(writes[block], 5, 9), (Bytes{static_cast<std::uint8_t>(address),
+                                                    static_cast<std::uint8_t>(address >> 8),
+                                                    static_cast<std::uint8_t>(address >> 16),
+                                                    static_cast<std::uint8_t>(address >> 24), 1}));
         EXPECT_EQ(outcome.reported[block], bus.Checksum(device, address, 1));
     }
 }
@@ -166,21 +169,33 @@ TEST_F(VerifyTest, BlocksThatDifferAreListed) {
         const VerifyOutcome outcome = VerifyFirmware(link, BuiltInRelease());
         EXPECT_TRUE(outcome.complete);
         EXPECT_EQ(outcome.differing, c.differing);
+        // A block that differs is the update's checksum failure.
+        EXPECT_EQ(outcome.failedStep, UpdateStep::Checksum);
         EXPECT_EQ(Count(CMD_ROM_ERASE) + Count(CMD_ROM_WRITE), 0u);
     }
 }
 
-TEST_F(VerifyTest, AFailedReadEndsTheVerifyAtThatBlock) {
+// A request that cannot be written ends the verify as it ends an update, and so does an answer
+// that does not come.
+TEST_F(VerifyTest, AFailedRequestOrReadEndsTheVerifyAtThatBlock) {
     struct Case {
         const char* name;
         sim::Faults faults;
         unsigned blocksRead;
+        UpdateStep step;
     };
     sim::Faults silent = DeviceFaults();
     silent.neverAnswer = true;
     sim::Faults cut = DeviceFaults();
     cut.unplugAfterTransfers = 2 * 10 + 1; // the request for block 10 taken, its answer lost
-    const Case cases[] = {{"never answers", silent, 0}, {"pulled out at block 10", cut, 10}};
+    sim::Faults gone = DeviceFaults();
+    gone.unplugAfterTransfers = 2 * 10; // the answer for block 9 read, then the device went
+    sim::Faults refused = DeviceFaults();
+    refused.failWriteAt = 4; // the request for block 3
+    const Case cases[] = {{"never answers", silent, 0, UpdateStep::Checksum},
+                          {"pulled out at block 10", cut, 10, UpdateStep::Checksum},
+                          {"pulled out before block 10", gone, 10, UpdateStep::ChecksumRequest},
+                          {"request for block 3 refused", refused, 3, UpdateStep::ChecksumRequest}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bus.Reset();
@@ -189,6 +204,7 @@ TEST_F(VerifyTest, AFailedReadEndsTheVerifyAtThatBlock) {
         EXPECT_FALSE(outcome.complete);
         EXPECT_EQ(outcome.blocksRead, c.blocksRead);
         EXPECT_EQ(outcome.reported.size(), c.blocksRead);
+        EXPECT_EQ(outcome.failedStep, c.step);
     }
 }
 

@@ -180,6 +180,9 @@ TEST_P(UpdateFailureTest, EndsWithTheMessageOfTheFailedStep) {
     EXPECT_EQ(seen.outcome->caption, "Error");
     EXPECT_EQ(seen.outcome->text, c.message);
     EXPECT_EQ(seen.outcome->failedStep, c.step);
+    // The message is the table's for that step.
+    EXPECT_EQ(seen.outcome->caption, StepInfo(c.step).caption);
+    EXPECT_EQ(seen.outcome->text, StepInfo(c.step).text);
     EXPECT_EQ(seen.outcome->block, c.block);
     EXPECT_EQ(Delivered(bus.Traffic()), c.delivered);
     if (c.bar < 0) {

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The commands on the attached interfaces: each device on a link of its own, several devices
-// each on a thread of its own, and one result per device for the summary and the exit code.
+// each on a thread of its own, and one result per device, which DeviceReport turns into the
+// messages and the exit code.
 #pragma once
 
 #include "cli/Cli.h"
 
 #include "Console.h"
-#include "Json.h"
+#include "DeviceReport.h"
 #include "Options.h"
 
 #include "device/BootLoaderLink.h"
@@ -16,15 +17,6 @@
 #include <vector>
 
 namespace cli {
-
-// What one device came to.
-struct DeviceResult {
-    std::string path;
-    int code = EXIT_DONE;
-    bool skipped = false;  // not a recognised device: left alone by --all
-    std::string message;   // the closing text, line breaks included
-    JsonObject json;
-};
 
 class DeviceRun {
 public:
@@ -44,11 +36,12 @@ private:
     // Opens every interface, each on a thread of its own, and runs the job on each.
     std::vector<DeviceResult> RunOnAll(const std::vector<hid::InterfaceInfo>& interfaces,
                                        const Job& job);
-    // The devices' messages and JSON; the highest of their codes.
-    int Report(const std::vector<DeviceResult>& results, const char* command);
+    // Runs the job on the one device or, with --all, on every one.
+    std::vector<DeviceResult> RunOnChosen(const std::vector<hid::InterfaceInfo>& interfaces,
+                                          const Job& job);
 
-    DeviceResult UpdateOne(tarvex::BootLoaderLink& link, std::size_t index, bool onlyRecognised);
-    DeviceResult VerifyOne(tarvex::BootLoaderLink& link);
+    // Identifies the device, then updates it on a handle opened afresh.
+    DeviceResult UpdateOne(tarvex::BootLoaderLink& link, std::size_t index);
 
     Environment& m_env;
     Console& m_console;

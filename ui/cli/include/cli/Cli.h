@@ -17,7 +17,7 @@ namespace cli {
 // What the program ends with; with --all, the highest of the devices' codes.
 enum ExitCode : int {
     EXIT_DONE = 0,      // done, or all blocks match
-    EXIT_REFUSED = 1,   // refused by a gate: mode byte, or version without --force
+    EXIT_REFUSED = 1,   // refused: unknown device, mode byte, or version without --force
     EXIT_NO_DEVICE = 2, // no device, or no access to it
     EXIT_FAILED = 3,    // a step failed, or the update was stopped: the message names it
     EXIT_DIFFERS = 4,   // verify found blocks that differ
