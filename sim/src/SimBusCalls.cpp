@@ -87,11 +87,16 @@ hid::Result SimBus::Write(HandleId handle, const hid::Report& report) {
         auto answer = iface->loader->Receive(report.data() + 1);
         if (answer && !iface->faults.neverAnswer) Deliver(id, *iface, *answer);
     }
-    if (outcome == FaultCounter::WriteOutcome::DeliverThenUnplug) {
+    const bool pulled = outcome == FaultCounter::WriteOutcome::DeliverThenUnplug;
+    if (pulled) {
         iface->plugged = false;
         ++iface->generation;
     }
     m_changed.notify_all();
+    if (pulled) {
+        lock.unlock();
+        m_hints.Raise();
+    }
     return hid::Result::Ok;
 }
 
@@ -134,6 +139,8 @@ hid::Result SimBus::Read(HandleId handle, hid::Report& report, std::chrono::mill
                 answered.plugged = false;
                 ++answered.generation;
                 m_changed.notify_all();
+                lock.unlock();
+                m_hints.Raise();
             }
             return hid::Result::Ok;
         }
