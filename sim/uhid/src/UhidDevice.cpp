@@ -129,6 +129,18 @@ bool UhidDevice::Send(const void* event, size_t size) {
     return write(m_fd, event, size) == static_cast<ssize_t>(size);
 }
 
+bool UhidDevice::SendInput(const uint8_t* data, size_t size) {
+    if (!m_plugged || size > REPORT_DATA_SIZE) return false;
+    uhid_event ev{};
+    ev.type = UHID_INPUT2;
+    ev.u.input2.size = static_cast<uint16_t>(size);
+    std::memcpy(ev.u.input2.data, data, size);
+    Record(UhidEvent::Input, data, size);
+    if (Send(&ev, sizeof ev)) return true;
+    Unrecord();
+    return false;
+}
+
 std::string UhidDevice::WaitForNode(int timeoutMs) const {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {

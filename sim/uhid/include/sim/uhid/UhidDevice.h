@@ -59,6 +59,9 @@ public:
     void Unplug();
     bool IsPlugged() const { return m_plugged.load(); }
 
+    // Sends one input report of `size` bytes (at most 64) unasked: a device that answers short.
+    bool SendInput(const uint8_t* data, size_t size);
+
     // The hidraw node the kernel made for this device ("/dev/hidraw0"), waiting up to
     // timeoutMs for it to appear; empty when it did not.
     std::string WaitForNode(int timeoutMs) const;
