@@ -79,9 +79,39 @@ private:
     std::vector<std::pair<MonitorEvent::Kind, Clock::time_point>> m_events;
 };
 
+// When the port's hints came: the kernel's own events, the moment the node appears or goes.
+class HintTimes {
+public:
+    void Push() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_times.push_back(Clock::now());
+    }
+    // The first hint at or after `from`, waiting for it within the guard.
+    std::optional<Clock::time_point> FirstFrom(Clock::time_point from) const {
+        const auto until = Clock::now() + GUARD;
+        while (Clock::now() < until) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                for (Clock::time_point t : m_times)
+                    if (t >= from) return t;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return std::nullopt;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Clock::time_point> m_times;
+};
+
 struct Figures {
-    std::vector<double> toFirstRequest;
-    std::vector<double> toRelease;
+    std::vector<double> toFirstRequest;   // create -> the monitor's first version request
+    std::vector<double> toNode;           // create -> the kernel's event: the node is there
+    std::vector<double> nodeToRequest;    // that event -> the first version request
+    std::vector<double> toRelease;        // destroy -> the monitor closed its handle
+    std::vector<double> toRemoval;        // destroy -> the kernel's event
+    std::vector<double> removalToRelease; // that event -> the handle closed
 };
 
 double Median(std::vector<double> v) {
@@ -98,11 +128,16 @@ void Print(const char* what, const std::vector<double>& v) {
     std::fflush(stdout);
 }
 
-Figures RunCycles(hid::Port& port) {
+// The monitor runs on `port`; `events` is the system's port, whose hints time the kernel's
+// events in both runs.
+Figures RunCycles(hid::Port& port, hid::Port& events) {
+    HintTimes hints;
+    const auto watch = events.WatchChanges([&] { hints.Push(); });
+    EXPECT_NE(watch, nullptr);
     tarvex::SharedLink link(port);
-    TimedEvents events;
+    TimedEvents shown;
     tarvex::Monitor monitor(link, tarvex::SystemClock(),
-                            [&](const MonitorEvent& e) { events.Push(e); });
+                            [&](const MonitorEvent& e) { shown.Push(e); });
     Figures figures;
     EXPECT_TRUE(monitor.Start());
     Clock::time_point searchStarted = Clock::now(); // the monitor's first search wait begins
@@ -114,7 +149,7 @@ Figures RunCycles(hid::Port& port) {
         faults.version = 0x0122;
         faults.modeByte = 0x96;
         sim::uhid::UhidBootLoader device(faults);
-        const std::size_t from = events.Size();
+        const std::size_t from = shown.Size();
         const Clock::time_point created = Clock::now();
         std::string error;
         if (!device.Plug(&error)) {
@@ -124,23 +159,29 @@ Figures RunCycles(hid::Port& port) {
         while (device.Device().OutputCount() == 0 && Clock::now() - created < GUARD)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         const Clock::time_point asked = Clock::now();
-        const auto shown = events.WaitFor(MonitorEvent::Kind::Recognised, from);
-        if (device.Device().OutputCount() == 0 || !shown) {
+        const auto recognised = shown.WaitFor(MonitorEvent::Kind::Recognised, from);
+        const auto node = hints.FirstFrom(created);
+        if (device.Device().OutputCount() == 0 || !recognised || !node) {
             ADD_FAILURE() << "cycle " << cycle << ": the device was not found";
             break;
         }
         figures.toFirstRequest.push_back(Ms(asked - created).count());
+        figures.toNode.push_back(Ms(*node - created).count());
+        figures.nodeToRequest.push_back(Ms(asked - *node).count());
 
-        std::this_thread::sleep_until(*shown + std::chrono::milliseconds(210 + 20 * cycle));
+        std::this_thread::sleep_until(*recognised + std::chrono::milliseconds(210 + 20 * cycle));
         const Clock::time_point destroyed = Clock::now();
         device.Unplug();
-        const auto lost = events.WaitFor(MonitorEvent::Kind::Lost, from + 1);
-        if (!lost) {
+        const auto lost = shown.WaitFor(MonitorEvent::Kind::Lost, from + 1);
+        const auto removal = hints.FirstFrom(destroyed);
+        if (!lost || !removal) {
             ADD_FAILURE() << "cycle " << cycle << ": the loss was not noticed";
             break;
         }
         // The handle is closed before the loss is reported.
         figures.toRelease.push_back(Ms(*lost - destroyed).count());
+        figures.toRemoval.push_back(Ms(*removal - destroyed).count());
+        figures.removalToRelease.push_back(Ms(*lost - *removal).count());
         searchStarted = *lost;
     }
     monitor.Stop();
@@ -151,14 +192,20 @@ TEST(HotplugBench, CreateToFirstRequestAndDestroyToRelease) {
     auto port = hid::MakeSystemPort();
     PortWithoutHints withoutHints(*port);
 
-    const Figures before = RunCycles(withoutHints);
-    const Figures after = RunCycles(*port);
-    ASSERT_EQ(before.toFirstRequest.size(), std::size_t(CYCLES));
-    ASSERT_EQ(after.toFirstRequest.size(), std::size_t(CYCLES));
-    Print("without hints: create -> first version request", before.toFirstRequest);
-    Print("without hints: destroy -> handle closed", before.toRelease);
-    Print("with hints:    create -> first version request", after.toFirstRequest);
-    Print("with hints:    destroy -> handle closed", after.toRelease);
+    const Figures before = RunCycles(withoutHints, *port);
+    const Figures after = RunCycles(*port, *port);
+    ASSERT_EQ(before.toRelease.size(), std::size_t(CYCLES));
+    ASSERT_EQ(after.toRelease.size(), std::size_t(CYCLES));
+    for (const auto& [name, figures] : {std::pair<const char*, const Figures&>{"without", before},
+                                        std::pair<const char*, const Figures&>{"with", after}}) {
+        std::printf("BENCH hotplug: the monitor %s hints, %d cycles\n", name, CYCLES);
+        Print("create -> first version request", figures.toFirstRequest);
+        Print("  create -> kernel's event (node there)", figures.toNode);
+        Print("  kernel's event -> first version request", figures.nodeToRequest);
+        Print("destroy -> handle closed", figures.toRelease);
+        Print("  destroy -> kernel's event", figures.toRemoval);
+        Print("  kernel's event -> handle closed", figures.removalToRelease);
+    }
 }
 
 } // namespace

@@ -113,30 +113,26 @@ TEST(HidapiPort, SilentDeviceReadTimesOutAtItsBound) {
     EXPECT_EQ(device.loader.Device().OutputCount(), 1u);
 }
 
-// An input report shorter than the device's 64 bytes is a failed read, and the caller's buffer
-// keeps every byte it held: a shorter answer never passes as a whole one made of its own bytes
-// and an earlier answer's.
+// An input report shorter than the 64 bytes asked for is a failed read, and the caller's buffer
+// keeps every byte it held: a short answer never passes as a whole one made of its own bytes
+// and an earlier answer's. The device's descriptor gives it 8-byte input reports, which the
+// kernel hands on as they are.
 TEST(HidapiPort, ShortInputReportIsAFailedReadThatLeavesTheBuffer) {
     const auto port = hid::MakeSystemPort();
-    PluggedDevice device;
+    sim::uhid::UhidDevice::Identity shortAnswers;
+    shortAnswers.inputSize = 8;
+    PluggedDevice device({}, shortAnswers);
     hid::Opened opened = port->Open(device.node);
     ASSERT_EQ(opened.result, hid::Result::Ok);
 
-    std::uint8_t whole[64];
-    std::memset(whole, 0x11, sizeof whole);
-    ASSERT_TRUE(device.loader.Device().SendInput(whole, sizeof whole));
-    hid::Report in{};
-    ASSERT_EQ(opened.handle->Read(in, 2000ms), hid::Result::Ok);
-    hid::Report before{};
-    before.fill(0x11);
-    before[0] = 0x00;
-    EXPECT_EQ(in, before);
-
+    hid::Report earlier{};
+    earlier.fill(0x11); // an earlier answer, as the link's input buffer holds it
+    earlier[0] = 0x00;
+    hid::Report in = earlier;
     const std::uint8_t shortAnswer[8] = {0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22};
     ASSERT_TRUE(device.loader.Device().SendInput(shortAnswer, sizeof shortAnswer));
-    const hid::Result read = opened.handle->Read(in, 2000ms);
-    EXPECT_EQ(read, hid::Result::Failed);
-    EXPECT_EQ(in, before) << "the buffer holds the earlier answer, untouched";
+    EXPECT_EQ(opened.handle->Read(in, 2000ms), hid::Result::Failed);
+    EXPECT_EQ(in, earlier) << "the buffer holds the earlier answer, untouched";
 }
 
 } // namespace
