@@ -4,6 +4,7 @@
 // refusal right after a hint is tried again before it is shown; and a port that gives no hints
 // leaves the pacing as it always was.
 #include "testsupport/MonitorRig.h"
+#include "testsupport/QuietPort.h"
 #include "testsupport/Wire.h"
 
 #include "device/BootLoaderLink.h"
@@ -242,20 +243,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  tarvex::MONITOR_ACCESS_RETRIES},
                       RightsCase{"Never", 0, {Kind::NoAccess}, tarvex::MONITOR_ACCESS_RETRIES}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A port that tells of no changes, as on a system that gives no device events.
-class QuietPort : public hid::Port {
-public:
-    explicit QuietPort(hid::Port& port) : m_port(port) {}
-    std::vector<hid::InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override {
-        return m_port.List(vendorId, productId);
-    }
-    hid::Opened Open(const std::string& path) override { return m_port.Open(path); }
-    hid::AccessHint NoAccessHint() const override { return m_port.NoAccessHint(); }
-
-private:
-    hid::Port& m_port;
-};
 
 // Without hints the pacing is the clock's alone: a device plugged in while the monitor waits
 // is found after the full second, one unplugged after the full 200 ms, and a refusal is shown at
