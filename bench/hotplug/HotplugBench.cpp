@@ -19,6 +19,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,18 +36,50 @@ using tarvex::MonitorEvent;
 constexpr int CYCLES = 10;
 constexpr auto GUARD = std::chrono::seconds(10);
 
-// The port with its hints hidden: a system that gives no device events.
-class PortWithoutHints : public hid::Port {
+// The port the monitor runs on, with the moments its listings began and its opens succeeded;
+// with its hints hidden, it is a system that gives no device events.
+class ObservedPort : public hid::Port {
 public:
-    explicit PortWithoutHints(hid::Port& port) : m_port(port) {}
+    ObservedPort(hid::Port& port, bool hints) : m_port(port), m_hints(hints) {}
     std::vector<hid::InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override {
+        Note(m_listings);
         return m_port.List(vendorId, productId);
     }
-    hid::Opened Open(const std::string& path) override { return m_port.Open(path); }
+    hid::Opened Open(const std::string& path) override {
+        hid::Opened opened = m_port.Open(path);
+        if (opened.result == hid::Result::Ok) Note(m_opens);
+        return opened;
+    }
     hid::AccessHint NoAccessHint() const override { return m_port.NoAccessHint(); }
+    std::unique_ptr<hid::ChangeWatch> WatchChanges(std::function<void()> changed) override {
+        return m_hints ? m_port.WatchChanges(std::move(changed)) : nullptr;
+    }
+
+    // The first open at or after `from`, and the listing that led to it.
+    std::optional<std::pair<Clock::time_point, Clock::time_point>>
+    OpenedFrom(Clock::time_point from) const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (Clock::time_point opened : m_opens) {
+            if (opened < from) continue;
+            Clock::time_point listed = from;
+            for (Clock::time_point t : m_listings)
+                if (t <= opened) listed = std::max(listed, t);
+            return std::make_pair(listed, opened);
+        }
+        return std::nullopt;
+    }
 
 private:
+    void Note(std::vector<Clock::time_point>& times) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        times.push_back(Clock::now());
+    }
+
     hid::Port& m_port;
+    bool m_hints;
+    mutable std::mutex m_mutex;
+    std::vector<Clock::time_point> m_listings;
+    std::vector<Clock::time_point> m_opens;
 };
 
 // The monitor's events with the moment each came.
@@ -109,6 +143,9 @@ struct Figures {
     std::vector<double> toFirstRequest;   // create -> the monitor's first version request
     std::vector<double> toNode;           // create -> the kernel's event: the node is there
     std::vector<double> nodeToRequest;    // that event -> the first version request
+    std::vector<double> nodeToSearch;     // that event -> the search that found it began
+    std::vector<double> searchToOpen;     // that search's listing and open
+    std::vector<double> openToRequest;    // opened -> the identification's first report taken
     std::vector<double> toRelease;        // destroy -> the monitor closed its handle
     std::vector<double> toRemoval;        // destroy -> the kernel's event
     std::vector<double> removalToRelease; // that event -> the handle closed
@@ -130,7 +167,7 @@ void Print(const char* what, const std::vector<double>& v) {
 
 // The monitor runs on `port`; `events` is the system's port, whose hints time the kernel's
 // events in both runs.
-Figures RunCycles(hid::Port& port, hid::Port& events) {
+Figures RunCycles(ObservedPort& port, hid::Port& events) {
     HintTimes hints;
     const auto watch = events.WatchChanges([&] { hints.Push(); });
     EXPECT_NE(watch, nullptr);
@@ -161,13 +198,17 @@ Figures RunCycles(hid::Port& port, hid::Port& events) {
         const Clock::time_point asked = Clock::now();
         const auto recognised = shown.WaitFor(MonitorEvent::Kind::Recognised, from);
         const auto node = hints.FirstFrom(created);
-        if (device.Device().OutputCount() == 0 || !recognised || !node) {
+        const auto opened = port.OpenedFrom(created);
+        if (device.Device().OutputCount() == 0 || !recognised || !node || !opened) {
             ADD_FAILURE() << "cycle " << cycle << ": the device was not found";
             break;
         }
         figures.toFirstRequest.push_back(Ms(asked - created).count());
         figures.toNode.push_back(Ms(*node - created).count());
         figures.nodeToRequest.push_back(Ms(asked - *node).count());
+        figures.nodeToSearch.push_back(Ms(opened->first - *node).count());
+        figures.searchToOpen.push_back(Ms(opened->second - opened->first).count());
+        figures.openToRequest.push_back(Ms(asked - opened->second).count());
 
         std::this_thread::sleep_until(*recognised + std::chrono::milliseconds(210 + 20 * cycle));
         const Clock::time_point destroyed = Clock::now();
@@ -190,10 +231,11 @@ Figures RunCycles(hid::Port& port, hid::Port& events) {
 
 TEST(HotplugBench, CreateToFirstRequestAndDestroyToRelease) {
     auto port = hid::MakeSystemPort();
-    PortWithoutHints withoutHints(*port);
+    ObservedPort withoutHints(*port, false);
+    ObservedPort withHints(*port, true);
 
     const Figures before = RunCycles(withoutHints, *port);
-    const Figures after = RunCycles(*port, *port);
+    const Figures after = RunCycles(withHints, *port);
     ASSERT_EQ(before.toRelease.size(), std::size_t(CYCLES));
     ASSERT_EQ(after.toRelease.size(), std::size_t(CYCLES));
     for (const auto& [name, figures] : {std::pair<const char*, const Figures&>{"without", before},
@@ -202,6 +244,9 @@ TEST(HotplugBench, CreateToFirstRequestAndDestroyToRelease) {
         Print("create -> first version request", figures.toFirstRequest);
         Print("  create -> kernel's event (node there)", figures.toNode);
         Print("  kernel's event -> first version request", figures.nodeToRequest);
+        Print("    kernel's event -> search begins", figures.nodeToSearch);
+        Print("    listing and open", figures.searchToOpen);
+        Print("    opened -> first version request taken", figures.openToRequest);
         Print("destroy -> handle closed", figures.toRelease);
         Print("  destroy -> kernel's event", figures.toRemoval);
         Print("  kernel's event -> handle closed", figures.removalToRelease);
