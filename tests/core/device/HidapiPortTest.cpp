@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -52,6 +53,9 @@ std::size_t ThreadsOfThisProcess() {
 // The system's device events are followed by one thread, started for the first watch, shared
 // by the next, and ended with the port. (The events themselves are the kernel test's.)
 TEST(HidapiPort, ChangeWatchRunsOneThreadThatEndsWithThePort) {
+    // A sanitizer's runtime starts a thread of its own along with the process's second one:
+    // one is made and ended before the count.
+    std::thread([] {}).join();
     const std::size_t before = ThreadsOfThisProcess();
     {
         auto port = hid::MakeSystemPort();
