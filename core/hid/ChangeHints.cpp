@@ -30,11 +30,6 @@ void ChangeHints::Raise() {
         watch.second();
 }
 
-bool ChangeHints::Watched() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return !m_watches.empty();
-}
-
 void ChangeHints::Remove(std::uint64_t id) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_watches.erase(id);

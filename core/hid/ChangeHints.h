@@ -24,15 +24,13 @@ public:
     std::unique_ptr<ChangeWatch> Watch(std::function<void()> changed);
     // Calls every watch's callback, on the calling thread.
     void Raise();
-    // Whether any watch is there to be called.
-    bool Watched() const;
 
 private:
     class Entry;
     void Remove(std::uint64_t id);
 
     // Held while callbacks run, so that a watch's end waits out a call to it in progress.
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::map<std::uint64_t, std::function<void()>> m_watches;
     std::uint64_t m_nextId = 1;
 };
