@@ -40,6 +40,8 @@ public:
     hid::Result LastOpenResult() const { return m_lastOpenResult; }
 
     bool IsOpen() const { return m_interface != nullptr; }
+    // The port the link opens its interfaces on.
+    hid::Port& Port() const { return m_port; }
     const std::string& Path() const { return m_path; }
     // Closes the interface; the buffers keep their bytes.
     void Close();
@@ -86,6 +88,8 @@ public:
 
     // Waits for any exchange in progress to end.
     Access Lock() { return Access(m_mutex, m_link); }
+    // The link's port, which stays the same for the link's life: no exchange is waited for.
+    hid::Port& Port() const { return m_link.Port(); }
 
 private:
     std::mutex m_mutex;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,13 @@ struct AccessHint {
     std::string remedy; // what to do, as a sentence, for the command line
 };
 
+// A watch on the set of interfaces; the callback it was made with is not called once the watch
+// has been destroyed. A watch ends before the port that made it.
+class ChangeWatch {
+public:
+    virtual ~ChangeWatch() = default;
+};
+
 class Port {
 public:
     virtual ~Port() = default;
@@ -69,6 +77,15 @@ public:
     // Opens an interface for reading and writing reports, shared with other openers.
     virtual Opened Open(const std::string& path) = 0;
     virtual AccessHint NoAccessHint() const = 0;
+    // Calls `changed`, on a thread of the port's, whenever the set of HID interfaces may have
+    // changed: one arrived or went. A hint that carries nothing: it may come for other devices'
+    // interfaces, and several may come for one change. The callback returns at once and calls
+    // nothing of the port. Null when the platform tells of no changes: whoever waits for a
+    // device then searches on its own clock.
+    virtual std::unique_ptr<ChangeWatch> WatchChanges(std::function<void()> changed) {
+        (void)changed;
+        return nullptr;
+    }
 };
 
 // The platform's own port: hidapi on Linux, SetupAPI and HID on Windows (chosen at link time).

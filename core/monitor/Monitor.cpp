@@ -21,10 +21,13 @@ bool Monitor::Start() {
     {
         std::lock_guard<std::mutex> lock(m_stopMutex);
         m_stopping = false;
+        m_changeHinted = false;
     }
+    m_changeWatch = m_link.Port().WatchChanges([this] { OnChange(); });
     try {
         m_thread = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
+        m_changeWatch.reset();
         return false;
     }
     return true;
@@ -37,6 +40,21 @@ void Monitor::Stop() {
     }
     m_stopSignal.notify_all();
     if (m_thread.joinable()) m_thread.join();
+    // Waits out a hint being handed over: none reaches the monitor after this.
+    m_changeWatch.reset();
+}
+
+void Monitor::OnChange() {
+    {
+        std::lock_guard<std::mutex> lock(m_stopMutex);
+        m_changeHinted = true;
+    }
+    m_stopSignal.notify_all();
+}
+
+void Monitor::TakeChangeHint() {
+    std::lock_guard<std::mutex> lock(m_stopMutex);
+    m_changeHinted = false;
 }
 
 Monitor::Pause Monitor::PauseForUpdate() {
@@ -64,9 +82,14 @@ void Monitor::Pause::Release() {
     m_monitor = nullptr;
 }
 
-bool Monitor::Wait(std::chrono::milliseconds duration) {
+Monitor::Wake Monitor::Wait(std::chrono::milliseconds duration) {
     std::unique_lock<std::mutex> lock(m_stopMutex);
-    return !m_clock.WaitFor(m_stopSignal, lock, duration, [this] { return m_stopping; });
+    // A hint while paused waits for the pass after the pause: the update owns the device.
+    const bool woken = m_clock.WaitFor(m_stopSignal, lock, duration, [this] {
+        return m_stopping || (m_changeHinted && !Paused());
+    });
+    if (!woken) return Wake::TimeUp;
+    return m_stopping ? Wake::Stop : Wake::Change;
 }
 
 void Monitor::Run() {
@@ -81,23 +104,35 @@ void Monitor::Run() {
 }
 
 void Monitor::DiscoveryPass() {
-    if (!Wait(MONITOR_SEARCH_WAIT) || Paused()) return;
+    const Wake wake = Wait(m_retryingAccess ? MONITOR_ACCESS_RETRY_WAIT : MONITOR_SEARCH_WAIT);
+    if (wake == Wake::Stop || Paused()) return;
 
     std::optional<MonitorEvent> event;
     {
         auto link = m_link.Lock();
         if (Paused()) return;
+        TakeChangeHint();
+        if (wake == Wake::Change) m_accessRetriesLeft = MONITOR_ACCESS_RETRIES;
+        m_retryingAccess = false;
         // An update's walk may have found the device meanwhile: hold it without a word.
         if (link->IsOpen()) {
             m_held = true;
             m_noAccessReported = false;
+            m_accessRetriesLeft = 0;
             return;
         }
         const WalkResult walk = link->FindDevice();
         if (walk != WalkResult::Found) {
             // Only a refusal for lack of rights gets the hint; a node held elsewhere does not.
-            const bool noAccess = walk == WalkResult::NoAccess &&
-                                  link->LastOpenResult() == hid::Result::NoAccess;
+            const bool noAccess =
+                walk == WalkResult::NoAccess && link->LastOpenResult() == hid::Result::NoAccess;
+            // A node that has just arrived may not have its rights yet: try it again shortly.
+            if (noAccess && !m_noAccessReported && m_accessRetriesLeft > 0) {
+                --m_accessRetriesLeft;
+                m_retryingAccess = true;
+                return;
+            }
+            m_accessRetriesLeft = 0;
             if (noAccess == m_noAccessReported) return;
             m_noAccessReported = noAccess;
             event = MonitorEvent{noAccess ? MonitorEvent::Kind::NoAccess : MonitorEvent::Kind::Lost,
@@ -105,6 +140,7 @@ void Monitor::DiscoveryPass() {
         } else {
             m_held = true;
             m_noAccessReported = false;
+            m_accessRetriesLeft = 0;
             const Identity identity = IdentifyDevice(*link);
             event = MonitorEvent{identity.recognised ? MonitorEvent::Kind::Recognised
                                                      : MonitorEvent::Kind::Unknown,
@@ -115,17 +151,20 @@ void Monitor::DiscoveryPass() {
 }
 
 void Monitor::KeepAlivePass() {
-    if (!Wait(MONITOR_KEEPALIVE_WAIT) || Paused()) return;
+    if (Wait(MONITOR_KEEPALIVE_WAIT) == Wake::Stop || Paused()) return;
 
     MonitorEvent lost{MonitorEvent::Kind::Lost, 0, 0};
     {
         auto link = m_link.Lock();
         if (Paused()) return;
-        // An update's walk that found nothing has closed the handle: search again, quietly.
+        // An update's walk that found nothing has closed the handle: search again, quietly (a
+        // hint not yet taken brings that search at once).
         if (!link->IsOpen()) {
             m_held = false;
             return;
         }
+        // A hint while a device is held may be its removal: the keep-alive tells.
+        TakeChangeHint();
         if (link->SendCommand(CMD_KEEP_ALIVE)) return;
         // The device has gone: give up the handle before anything is reported.
         link->Close();

@@ -4,6 +4,13 @@
 // one is held it writes a keep-alive every 200 ms, and a keep-alive that cannot be written
 // means the device has gone: the handle is closed before the loss is reported.
 //
+// Where the port tells of interfaces that arrived or went, the hint cuts the wait short: while
+// no device is held the search comes at once, while one is held the keep-alive does, so a
+// pulled device is let go at once. Hints that come before a search has begun are all answered
+// by it. A refusal for lack of rights right after a hint is tried again for a short while
+// before it is reported, as the system may still be setting the new node's rights. A port that
+// gives no hints leaves the 1 s searches and 200 ms keep-alives as the only pace.
+//
 // The monitor sends nothing while an update holds it paused, and Stop() wakes it from its wait
 // at once. An exchange already under way finishes first; every read in it is bounded.
 #pragma once
@@ -16,6 +23,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -25,6 +33,10 @@ namespace tarvex {
 constexpr std::chrono::milliseconds MONITOR_SEARCH_WAIT{1000};
 // Wait before each keep-alive while a device is held.
 constexpr std::chrono::milliseconds MONITOR_KEEPALIVE_WAIT{200};
+// After a hint, a device refused for lack of rights is searched again after this wait, this
+// many times, before the refusal is reported.
+constexpr std::chrono::milliseconds MONITOR_ACCESS_RETRY_WAIT{50};
+constexpr unsigned MONITOR_ACCESS_RETRIES = 10;
 
 class Monitor {
 public:
@@ -65,12 +77,19 @@ public:
     std::uint32_t Epoch() const { return m_epoch.load(); }
 
 private:
+    // What ended a wait.
+    enum class Wake { Stop, TimeUp, Change };
+
     void Run();
     void DiscoveryPass();
     void KeepAlivePass();
-    // Waits; false when a stop came first.
-    bool Wait(std::chrono::milliseconds duration);
+    // Waits `duration`, cut short by a stop or, while not paused, by the port's change hint.
+    Wake Wait(std::chrono::milliseconds duration);
     bool Paused() const { return m_pauses.load() != 0; }
+    // Called by the port's watch.
+    void OnChange();
+    // Clears the hint: the search or keep-alive about to begin answers every hint so far.
+    void TakeChangeHint();
 
     SharedLink& m_link;
     Clock& m_clock;
@@ -79,6 +98,9 @@ private:
     std::mutex m_stopMutex;
     std::condition_variable m_stopSignal;
     bool m_stopping = false;
+    bool m_changeHinted = false; // under m_stopMutex
+    // While the thread runs; null when the port gives no hints.
+    std::unique_ptr<hid::ChangeWatch> m_changeWatch;
 
     std::atomic<unsigned> m_pauses{0};
     std::atomic<std::uint32_t> m_epoch{0};
@@ -86,6 +108,10 @@ private:
     // The monitor thread's own: NoAccess was the last thing reported, so it is not repeated
     // every second, and a Lost clears it when that device goes.
     bool m_noAccessReported = false;
+    // The monitor thread's own: refusals still to be tried again before one is reported, and
+    // whether the next search comes after the short retry wait.
+    unsigned m_accessRetriesLeft = 0;
+    bool m_retryingAccess = false;
     std::thread m_thread;
 };
 

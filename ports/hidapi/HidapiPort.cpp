@@ -3,7 +3,14 @@
 //
 // hidraw nodes are shared by nature: any number of openers may hold one. A read returns the
 // report data without the id of the device's unnumbered reports, so the id 0 is put back in
-// byte 0 and a report reads the same on every platform.
+// byte 0 and a report reads the same on every platform. A shorter report is a failed read,
+// as on every platform: the caller's buffer keeps its bytes.
+//
+// Changes to the set of interfaces come from the system's device events (HidrawChanges.h),
+// followed once a watch asks for them and until the port is destroyed.
+#include "HidrawChanges.h"
+
+#include "hid/ChangeHints.h"
 #include "hid/HidPort.h"
 
 #include <hidapi/hidapi.h>
@@ -65,11 +72,13 @@ public:
 
     Result Read(Report& report, std::chrono::milliseconds bound) override {
         const int timeout = static_cast<int>(std::min<long long>(bound.count(), 0x7FFFFFFF));
+        Report received{};
         errno = 0;
-        const int n = hid_read_timeout(m_device, report.data() + 1, report.size() - 1, timeout);
+        const int n = hid_read_timeout(m_device, received.data() + 1, received.size() - 1, timeout);
         if (n < 0) return errno ? FromErrno(errno) : Result::Gone;
         if (n == 0) return Result::TimedOut;
-        report[0] = 0x00;
+        if (n != static_cast<int>(received.size() - 1)) return Result::Failed;
+        report = received; // byte 0 stays 0: the id of an unnumbered report
         return Result::Ok;
     }
 
@@ -79,6 +88,11 @@ private:
 
 class HidapiPort : public Port {
 public:
+    ~HidapiPort() override {
+        // The event thread ends first: it raises the hints.
+        m_changes.reset();
+    }
+
     std::vector<InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override {
         InitOnce();
         std::vector<InterfaceInfo> found;
@@ -107,6 +121,18 @@ public:
                 "--prefix /usr', then 'sudo udevadm control --reload-rules && sudo udevadm "
                 "trigger'."};
     }
+
+    std::unique_ptr<ChangeWatch> WatchChanges(std::function<void()> changed) override {
+        std::lock_guard<std::mutex> lock(m_changesMutex);
+        if (!m_changes) m_changes = std::make_unique<HidrawChanges>(m_hints);
+        if (!m_changes->Following()) return nullptr;
+        return m_hints.Watch(std::move(changed));
+    }
+
+private:
+    ChangeHints m_hints;
+    std::mutex m_changesMutex;
+    std::unique_ptr<HidrawChanges> m_changes;
 };
 
 } // namespace

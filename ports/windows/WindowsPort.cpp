@@ -9,6 +9,13 @@
 // An interface is opened for overlapped I/O so that every transfer can be bounded: a plain
 // ReadFile on a HID handle waits for the next input report forever, and a device that stops
 // answering must never hang the monitor or the update.
+//
+// Changes to the set of interfaces come from the system's device notifications
+// (HidInterfaceChanges.h), registered once a watch asks for them and until the port is
+// destroyed.
+#include "HidInterfaceChanges.h"
+
+#include "hid/ChangeHints.h"
 #include "hid/HidPort.h"
 
 #include <windows.h>
@@ -21,6 +28,8 @@ extern "C" {
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -203,6 +212,11 @@ private:
 
 class WindowsPort : public Port {
 public:
+    ~WindowsPort() override {
+        // Unregistered first: the notifications raise the hints.
+        m_changes.reset();
+    }
+
     std::vector<InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override {
         std::vector<InterfaceInfo> found;
         GUID hidGuid;
@@ -236,6 +250,18 @@ public:
                 "close any program that holds the device, or run from an account that may open "
                 "HID devices."};
     }
+
+    std::unique_ptr<ChangeWatch> WatchChanges(std::function<void()> changed) override {
+        std::lock_guard<std::mutex> lock(m_changesMutex);
+        if (!m_changes) m_changes = std::make_unique<HidInterfaceChanges>(m_hints);
+        if (!m_changes->Registered()) return nullptr;
+        return m_hints.Watch(std::move(changed));
+    }
+
+private:
+    ChangeHints m_hints;
+    std::mutex m_changesMutex;
+    std::unique_ptr<HidInterfaceChanges> m_changes;
 };
 
 } // namespace

@@ -21,54 +21,66 @@ InterfaceSpec DeviceSpec() {
 }
 
 void SimBus::Reset() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_interfaces.clear();
-    m_paths.clear();
-    m_handles.clear();
-    m_traffic.clear();
-    m_listings = 0;
-    m_changed.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_interfaces.clear();
+        m_paths.clear();
+        m_handles.clear();
+        m_traffic.clear();
+        m_listings = 0;
+        m_changed.notify_all();
+    }
+    m_hints.Raise();
 }
 
 InterfaceId SimBus::Plug(const InterfaceSpec& kind) {
-    return Add(kind, nullptr);
+    return Add(kind, nullptr, Faults{});
 }
 
 InterfaceId SimBus::PlugDevice(const Faults& faults, const InterfaceSpec& kind) {
     auto loader = std::make_unique<BootLoader>();
     loader->Apply(faults);
-    const InterfaceId id = Add(kind, std::move(loader));
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Find(id).faults = faults;
-    return id;
+    return Add(kind, std::move(loader), faults);
 }
 
-InterfaceId SimBus::Add(const InterfaceSpec& kind, std::unique_ptr<BootLoader> loader) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const InterfaceId id = m_nextId++;
-    Interface& iface = m_interfaces[id];
-    iface.kind = kind;
-    iface.path = "sim:hid/" + std::to_string(id);
-    m_paths.emplace(iface.path, id);
-    iface.loader = std::move(loader);
+InterfaceId SimBus::Add(const InterfaceSpec& kind, std::unique_ptr<BootLoader> loader,
+                        const Faults& faults) {
+    InterfaceId id = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        id = m_nextId++;
+        Interface& iface = m_interfaces[id];
+        iface.kind = kind;
+        iface.path = "sim:hid/" + std::to_string(id);
+        m_paths.emplace(iface.path, id);
+        iface.loader = std::move(loader);
+        iface.faults = faults;
+    }
+    m_hints.Raise();
     return id;
 }
 
 void SimBus::Unplug(InterfaceId id) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Interface& iface = Find(id);
-    iface.plugged = false;
-    ++iface.generation;
-    m_changed.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Interface& iface = Find(id);
+        iface.plugged = false;
+        ++iface.generation;
+        m_changed.notify_all();
+    }
+    m_hints.Raise();
 }
 
 void SimBus::Replug(InterfaceId id) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Interface& iface = Find(id);
-    if (iface.plugged) return;
-    iface.plugged = true;
-    iface.counter.Reset();
-    if (iface.loader) iface.loader->PowerUp();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Interface& iface = Find(id);
+        if (iface.plugged) return;
+        iface.plugged = true;
+        iface.counter.Reset();
+        if (iface.loader) iface.loader->PowerUp();
+    }
+    m_hints.Raise();
 }
 
 bool SimBus::IsPlugged(InterfaceId id) const {
@@ -120,6 +132,10 @@ std::uint32_t SimBus::Checksum(InterfaceId id, std::uint32_t address, unsigned c
     const Interface& iface = Find(id);
     if (!iface.loader) throw std::invalid_argument("interface has no boot loader");
     return iface.loader->Checksum(address, count);
+}
+
+std::unique_ptr<hid::ChangeWatch> SimBus::WatchChanges(std::function<void()> changed) {
+    return m_hints.Watch(std::move(changed));
 }
 
 std::string SimBus::PathOf(InterfaceId id) const {

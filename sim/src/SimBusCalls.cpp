@@ -89,11 +89,16 @@ hid::Result SimBus::Write(HandleId handle, const hid::Report& report) {
         if (answer && !iface->faults.neverAnswer)
             Deliver(id, *iface, *answer, iface->counter.AnswerIsLate(iface->faults));
     }
-    if (outcome == FaultCounter::WriteOutcome::DeliverThenUnplug) {
+    const bool pulled = outcome == FaultCounter::WriteOutcome::DeliverThenUnplug;
+    if (pulled) {
         iface->plugged = false;
         ++iface->generation;
     }
     m_changed.notify_all();
+    if (pulled) {
+        lock.unlock();
+        m_hints.Raise();
+    }
     return hid::Result::Ok;
 }
 
@@ -138,6 +143,8 @@ hid::Result SimBus::Read(HandleId handle, hid::Report& report, std::chrono::mill
                 answered.plugged = false;
                 ++answered.generation;
                 m_changed.notify_all();
+                lock.unlock();
+                m_hints.Raise();
             }
             return hid::Result::Ok;
         }

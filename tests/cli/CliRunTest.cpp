@@ -17,13 +17,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A clock whose n-th sleep plugs a device in, as someone would while the program waits.
+// A clock that plugs a device in as its n-th wait begins, as someone would while the program
+// waits.
 class PluggingClock : public testsupport::TestClock {
 public:
-    PluggingClock(sim::SimBus& bus, unsigned plugAtSleep) : m_bus(bus), m_plugAt(plugAtSleep) {}
-    void Sleep(std::chrono::milliseconds duration) override {
-        TestClock::Sleep(duration);
-        if (++m_sleeps == m_plugAt) m_bus.PlugDevice(DeviceFaults());
+    PluggingClock(sim::SimBus& bus, unsigned plugAtWait,
+                  double scale = testsupport::DEFAULT_TIME_SCALE)
+        : TestClock(scale), m_bus(bus), m_plugAt(plugAtWait) {}
+    bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                 std::chrono::milliseconds duration, const std::function<bool()>& wake) override {
+        if (++m_waits == m_plugAt) {
+            lock.unlock(); // the bus's hint takes the waiter's lock
+            m_bus.PlugDevice(DeviceFaults());
+            lock.lock();
+        }
+        return TestClock::WaitFor(cv, lock, duration, wake);
     }
     static sim::Faults DeviceFaults() {
         sim::Faults faults;
@@ -34,7 +42,7 @@ public:
 private:
     sim::SimBus& m_bus;
     unsigned m_plugAt;
-    unsigned m_sleeps = 0;
+    unsigned m_waits = 0;
 };
 
 // A stream that sets the stop flag once a given text has been written to it.
@@ -86,6 +94,18 @@ TEST(Wait, EndsAsSoonAsTheDeviceAppears) {
     cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
     EXPECT_EQ(cli::Run({"info", "--wait", "10"}, env), cli::EXIT_DONE) << err.str();
     EXPECT_EQ(clock.Waits().size(), 4u);
+    EXPECT_NE(run.out.str().find("Version: V1.22"), std::string::npos);
+}
+
+// A poll's wait lasts an hour here: only the port's hint can end it.
+TEST(Wait, PortsHintEndsThePollsWaitAtOnce) {
+    Rig run;
+    constexpr double kHourPerQuarterSecond = 3600.0 * 4;
+    PluggingClock clock(run.bus, 1, kHourPerQuarterSecond);
+    std::ostringstream err;
+    cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
+    EXPECT_EQ(cli::Run({"info", "--wait", "10"}, env), cli::EXIT_DONE) << err.str();
+    EXPECT_EQ(clock.Waits(), std::vector<std::chrono::milliseconds>{250ms});
     EXPECT_NE(run.out.str().find("Version: V1.22"), std::string::npos);
 }
 

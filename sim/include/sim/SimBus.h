@@ -8,6 +8,8 @@
 //  - a listing holds the plugged interfaces with the asked ids, in plug order;
 //  - each open handle receives its own copy of every answer (up to 64 waiting, oldest dropped);
 //  - a write or read on a handle whose interface went away fails, also after a replug;
+//  - plugging and unplugging (a fault's unplug too) hints the port's change watches, as a
+//    platform's device events do;
 //  - a read waits at most its bound, and delays take their time, both scaled by the bus's time
 //    scale, so that a test can shorten the device's waits as it shortens the program's.
 #pragma once
@@ -15,6 +17,7 @@
 #include "sim/BootLoader.h"
 #include "sim/Faults.h"
 
+#include "hid/ChangeHints.h"
 #include "hid/HidPort.h"
 
 #include <array>
@@ -22,6 +25,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -105,6 +109,7 @@ public:
     unsigned OpenHandles() const;
 
     // The port's side; see sim/SimPort.h.
+    std::unique_ptr<hid::ChangeWatch> WatchChanges(std::function<void()> changed);
     std::vector<hid::InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId);
     hid::Result Open(const std::string& path, HandleId* handle);
     void Close(HandleId handle);
@@ -137,7 +142,8 @@ private:
         std::deque<Answer> inbox;
     };
 
-    InterfaceId Add(const InterfaceSpec& kind, std::unique_ptr<BootLoader> loader);
+    InterfaceId Add(const InterfaceSpec& kind, std::unique_ptr<BootLoader> loader,
+                    const Faults& faults);
     Interface& Find(InterfaceId id);
     const Interface& Find(InterfaceId id) const;
     // The interface behind a live handle, or nullptr when the handle is closed or went dead.
@@ -148,6 +154,8 @@ private:
              const hid::Report* bytes);
     Clock::duration Scaled(double milliseconds) const;
 
+    // Raised with m_mutex released: a watch's callback may take locks of its own.
+    hid::ChangeHints m_hints;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::map<InterfaceId, Interface> m_interfaces;

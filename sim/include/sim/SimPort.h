@@ -20,9 +20,14 @@ public:
     std::vector<hid::InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override;
     hid::Opened Open(const std::string& path) override;
     hid::AccessHint NoAccessHint() const override { return m_hint; }
+    // Plugging and unplugging on the bus hints these watches.
+    std::unique_ptr<hid::ChangeWatch> WatchChanges(std::function<void()> changed) override {
+        return m_bus.WatchChanges(std::move(changed));
+    }
 
     static hid::AccessHint SimulatedAccessHint() {
-        return {"No access to the simulated device", "the simulated device was set to refuse this user."};
+        return {"No access to the simulated device",
+                "the simulated device was set to refuse this user."};
     }
 
 private:

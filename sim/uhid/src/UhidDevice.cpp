@@ -37,6 +37,8 @@ const uint8_t kReportDescriptor[] = {
     0x91, 0x02,       //   Output (Data, Variable, Absolute)
     0xC0,             // End Collection
 };
+// Where the input report's count sits in it.
+constexpr size_t kInputCountAt = 17;
 
 std::string MakeUniq() {
     static std::atomic<unsigned> counter{0};
@@ -109,6 +111,7 @@ bool UhidDevice::Plug(std::string* error) {
     ev.u.create2.product = m_identity.product;
     ev.u.create2.version = 0x0100;
     std::memcpy(ev.u.create2.rd_data, kReportDescriptor, sizeof kReportDescriptor);
+    ev.u.create2.rd_data[kInputCountAt] = m_identity.inputSize;
     m_plugged = true; // before the event: the kernel may deliver output at once
     if (!Send(&ev, sizeof ev)) {
         m_plugged = false;
@@ -127,6 +130,18 @@ void UhidDevice::Unplug() {
 bool UhidDevice::Send(const void* event, size_t size) {
     std::lock_guard<std::mutex> lock(m_sendLock);
     return write(m_fd, event, size) == static_cast<ssize_t>(size);
+}
+
+bool UhidDevice::SendInput(const uint8_t* data, size_t size) {
+    if (!m_plugged || size > REPORT_DATA_SIZE) return false;
+    uhid_event ev{};
+    ev.type = UHID_INPUT2;
+    ev.u.input2.size = static_cast<uint16_t>(size);
+    std::memcpy(ev.u.input2.data, data, size);
+    Record(UhidEvent::Input, data, size);
+    if (Send(&ev, sizeof ev)) return true;
+    Unrecord();
+    return false;
 }
 
 std::string UhidDevice::WaitForNode(int timeoutMs) const {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -38,6 +39,35 @@ TEST(HidapiPort, NoAccessHintNamesTheUdevRule) {
     const hid::AccessHint hint = hid::MakeSystemPort()->NoAccessHint();
     EXPECT_EQ(hint.field, "No access: install 70-tarvex-updater.rules");
     EXPECT_NE(hint.remedy.find("udevadm control --reload-rules"), std::string::npos);
+}
+
+std::size_t ThreadsOfThisProcess() {
+    std::size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
+// The system's device events are followed by one thread, started for the first watch, shared
+// by the next, and ended with the port. (The events themselves are the kernel test's.)
+TEST(HidapiPort, ChangeWatchRunsOneThreadThatEndsWithThePort) {
+    // A sanitizer's runtime starts a thread of its own along with the process's second one:
+    // one is made and ended before the count.
+    std::thread([] {}).join();
+    const std::size_t before = ThreadsOfThisProcess();
+    {
+        auto port = hid::MakeSystemPort();
+        auto first = port->WatchChanges([] {});
+        if (!first) GTEST_SKIP() << "this system's device events cannot be followed here";
+        auto second = port->WatchChanges([] {});
+        EXPECT_NE(second, nullptr);
+        EXPECT_EQ(ThreadsOfThisProcess(), before + 1);
+        first.reset();
+        second.reset();
+    }
+    EXPECT_EQ(ThreadsOfThisProcess(), before);
 }
 
 } // namespace

@@ -113,4 +113,26 @@ TEST(HidapiPort, SilentDeviceReadTimesOutAtItsBound) {
     EXPECT_EQ(device.loader.Device().OutputCount(), 1u);
 }
 
+// An input report shorter than the 64 bytes asked for is a failed read, and the caller's buffer
+// keeps every byte it held: a short answer never passes as a whole one made of its own bytes
+// and an earlier answer's. The device's descriptor gives it 8-byte input reports, which the
+// kernel hands on as they are.
+TEST(HidapiPort, ShortInputReportIsAFailedReadThatLeavesTheBuffer) {
+    const auto port = hid::MakeSystemPort();
+    sim::uhid::UhidDevice::Identity shortAnswers;
+    shortAnswers.inputSize = 8;
+    PluggedDevice device({}, shortAnswers);
+    hid::Opened opened = port->Open(device.node);
+    ASSERT_EQ(opened.result, hid::Result::Ok);
+
+    hid::Report earlier{};
+    earlier.fill(0x11); // an earlier answer, as the link's input buffer holds it
+    earlier[0] = 0x00;
+    hid::Report in = earlier;
+    const std::uint8_t shortAnswer[8] = {0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22};
+    ASSERT_TRUE(device.loader.Device().SendInput(shortAnswer, sizeof shortAnswer));
+    EXPECT_EQ(opened.handle->Read(in, 2000ms), hid::Result::Failed);
+    EXPECT_EQ(in, earlier) << "the buffer holds the earlier answer, untouched";
+}
+
 } // namespace

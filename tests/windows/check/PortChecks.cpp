@@ -2,7 +2,9 @@
 // The Windows HID port's own calls, on what Wine offers in place of a device: opens that fail
 // for each reason, mapped to what happened, and bounded overlapped transfers through a named
 // pipe standing in for an interface (a read with nothing to read times out, reports pass both
-// ways whole, a far end that went away reads as gone).
+// ways whole, a far end that went away reads as gone), and the registration for the HID
+// class's arrivals and removals: made for the first watch, kept for the next, ended with the
+// port, with no thread of it left behind.
 #include "Check.h"
 #include "Checks.h"
 
@@ -10,6 +12,9 @@
 
 #include <windows.h>
 
+#include <tlhelp32.h>
+
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -114,6 +119,39 @@ void CheckAccessHint(const hid::Port& port) {
     }
 }
 
+// The threads of this process, as the system lists them.
+unsigned ThreadsOfThisProcess() {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    unsigned n = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        n += entry.th32OwnerProcessID == GetCurrentProcessId();
+    CloseHandle(snapshot);
+    return n;
+}
+
+void CheckChangeWatch() {
+    // The system's own notification machinery may start a thread the first time it is used and
+    // keep it: one registration and its end come first, and the count is taken after them.
+    hid::MakeSystemPort()->WatchChanges([] {}).reset();
+    const unsigned threadsBefore = ThreadsOfThisProcess();
+    CHECK(threadsBefore > 0);
+    {
+        const std::unique_ptr<hid::Port> port = hid::MakeSystemPort();
+        std::atomic<unsigned> hints{0};
+        std::unique_ptr<hid::ChangeWatch> first = port->WatchChanges([&] { ++hints; });
+        CHECK(first != nullptr); // registered with the configuration manager
+        std::unique_ptr<hid::ChangeWatch> second = port->WatchChanges([&] { ++hints; });
+        CHECK(second != nullptr);
+        first.reset();
+        second.reset();
+        CHECK_EQ_NUM(hints.load(), 0u); // no HID interface came or went here
+    } // the port unregisters as it goes
+    CHECK_EQ_NUM(ThreadsOfThisProcess(), threadsBefore);
+}
+
 } // namespace
 
 void CheckWindowPort() {
@@ -122,4 +160,5 @@ void CheckWindowPort() {
     CheckOpenFailures(*port);
     CheckTransfers(*port);
     CheckAccessHint(*port);
+    CheckChangeWatch();
 }

@@ -9,6 +9,9 @@
 #include "firmware/Release.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace cli {
 namespace {
@@ -16,11 +19,26 @@ namespace {
 constexpr std::chrono::milliseconds POLL_INTERVAL{250};
 
 // The interfaces with the device's ids; with --wait, polled until one (or the one named by
-// --device) is there or the time is up. Listing sends nothing to a device.
+// --device) is there or the time is up. The port's change hint cuts a poll's wait short, so a
+// device plugged in is listed at once; only waits that ran their whole length count against
+// the time asked for. Listing sends nothing to a device.
 std::vector<hid::InterfaceInfo> FindInterfaces(Environment& env, const Options& options) {
     const unsigned polls =
         static_cast<unsigned>(options.waitSeconds * 1000 / POLL_INTERVAL.count());
-    for (unsigned poll = 0;; ++poll) {
+    std::mutex mutex;
+    std::condition_variable hinted;
+    bool changed = false;
+    std::unique_ptr<hid::ChangeWatch> watch;
+    if (polls > 0) {
+        watch = env.port.WatchChanges([&] {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                changed = true;
+            }
+            hinted.notify_all();
+        });
+    }
+    for (unsigned poll = 0;;) {
         auto found = env.port.List(tarvex::DEVICE_VENDOR_ID, tarvex::DEVICE_PRODUCT_ID);
         const bool wanted =
             options.device ? std::any_of(found.begin(), found.end(),
@@ -29,7 +47,9 @@ std::vector<hid::InterfaceInfo> FindInterfaces(Environment& env, const Options& 
                                          })
                            : !found.empty();
         if (wanted || poll >= polls) return found;
-        env.clock.Sleep(POLL_INTERVAL);
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!env.clock.WaitFor(hinted, lock, POLL_INTERVAL, [&] { return changed; })) ++poll;
+        changed = false;
     }
 }
 

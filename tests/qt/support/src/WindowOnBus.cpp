@@ -26,7 +26,8 @@ unsigned WritesOf(const sim::SimBus& bus, std::uint8_t command) {
     return count;
 }
 
-WindowOnBus::WindowOnBus(bool frozenMonitor) : clock(frozenMonitor) {
+WindowOnBus::WindowOnBus(bool frozenMonitor)
+    : port(frozenMonitor ? static_cast<hid::Port&>(quietPort) : simPort), clock(frozenMonitor) {
     bus.SetTimeScale(testsupport::DEFAULT_TIME_SCALE);
 }
 

@@ -44,6 +44,9 @@ public:
         uint16_t product = DEVICE_PRODUCT_ID;
         std::string name = "Virtual boot loader 0483:DF66";
         std::string uniq; // empty: a unique one is made up, to find the hidraw node by
+        // The input report's size in the report descriptor: fewer than 64 bytes make a device
+        // whose answers are short.
+        uint8_t inputSize = REPORT_DATA_SIZE;
     };
 
     explicit UhidDevice(ReportHandler handler);
@@ -58,6 +61,9 @@ public:
     // from inside the report handler (the answer to that report is then not sent).
     void Unplug();
     bool IsPlugged() const { return m_plugged.load(); }
+
+    // Sends one input report of `size` bytes (at most 64) unasked.
+    bool SendInput(const uint8_t* data, size_t size);
 
     // The hidraw node the kernel made for this device ("/dev/hidraw0"), waiting up to
     // timeoutMs for it to appear; empty when it did not.

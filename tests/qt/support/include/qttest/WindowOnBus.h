@@ -7,6 +7,7 @@
 #include "qttest/ModalWatch.h"
 #include "qttest/Pump.h"
 #include "qttest/WindowClock.h"
+#include "testsupport/QuietPort.h"
 
 #include "sim/SimBus.h"
 #include "sim/SimPort.h"
@@ -34,7 +35,7 @@ unsigned WritesOf(const sim::SimBus& bus, std::uint8_t command);
 
 class WindowOnBus : public ::testing::Test {
 protected:
-    // frozenMonitor: the monitor never searches (WindowClock).
+    // frozenMonitor: the monitor never searches (WindowClock, and a port without hints).
     explicit WindowOnBus(bool frozenMonitor = false);
     ~WindowOnBus() override;
 
@@ -60,7 +61,10 @@ protected:
     void ClickUpdateAndWait(Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     sim::SimBus bus;
-    sim::SimPort port{bus};
+    sim::SimPort simPort{bus};
+    // A frozen monitor's port gives no change hints either: nothing but its stop wakes it.
+    testsupport::QuietPort quietPort{simPort};
+    hid::Port& port;
     WindowClock clock;
 
 private:

@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: MIT
+// How soon the program follows a device that comes and goes behind the real HID stack: the
+// time from creating a uhid device to the monitor's first version request on it, and from
+// destroying it to the monitor letting go of its handle. The monitor runs on the real clock,
+// once over the port as it is (the kernel's device events hint it) and once over the same port
+// with its hints hidden (the 1 s search and the 200 ms keep-alive alone). The cycles are spread
+// evenly over the monitor's waits. Runs in the kernel test's guest, which has the kernel;
+// prints its figures and checks no time.
+#include "sim/uhid/UhidBootLoader.h"
+
+#include "clock/Clock.h"
+#include "device/BootLoaderLink.h"
+#include "hid/HidPort.h"
+#include "monitor/Monitor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::duration<double, std::milli>;
+using tarvex::MonitorEvent;
+
+constexpr int CYCLES = 10;
+constexpr auto GUARD = std::chrono::seconds(10);
+
+// The port the monitor runs on, with the moments its listings began and its opens succeeded;
+// with its hints hidden, it is a system that gives no device events.
+class ObservedPort : public hid::Port {
+public:
+    ObservedPort(hid::Port& port, bool hints) : m_port(port), m_hints(hints) {}
+    std::vector<hid::InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override {
+        Note(m_listings);
+        return m_port.List(vendorId, productId);
+    }
+    hid::Opened Open(const std::string& path) override {
+        hid::Opened opened = m_port.Open(path);
+        if (opened.result == hid::Result::Ok) Note(m_opens);
+        return opened;
+    }
+    hid::AccessHint NoAccessHint() const override { return m_port.NoAccessHint(); }
+    std::unique_ptr<hid::ChangeWatch> WatchChanges(std::function<void()> changed) override {
+        return m_hints ? m_port.WatchChanges(std::move(changed)) : nullptr;
+    }
+
+    // The first open at or after `from`, and the listing that led to it.
+    std::optional<std::pair<Clock::time_point, Clock::time_point>>
+    OpenedFrom(Clock::time_point from) const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (Clock::time_point opened : m_opens) {
+            if (opened < from) continue;
+            Clock::time_point listed = from;
+            for (Clock::time_point t : m_listings)
+                if (t <= opened) listed = std::max(listed, t);
+            return std::make_pair(listed, opened);
+        }
+        return std::nullopt;
+    }
+
+private:
+    void Note(std::vector<Clock::time_point>& times) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        times.push_back(Clock::now());
+    }
+
+    hid::Port& m_port;
+    bool m_hints;
+    mutable std::mutex m_mutex;
+    std::vector<Clock::time_point> m_listings;
+    std::vector<Clock::time_point> m_opens;
+};
+
+// The monitor's events with the moment each came.
+class TimedEvents {
+public:
+    void Push(const MonitorEvent& event) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_events.push_back({event.kind, Clock::now()});
+        }
+        m_added.notify_all();
+    }
+    std::optional<Clock::time_point> WaitFor(MonitorEvent::Kind kind, std::size_t from) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        std::optional<Clock::time_point> at;
+        m_added.wait_for(lock, GUARD, [&] {
+            for (std::size_t i = from; i < m_events.size() && !at; ++i)
+                if (m_events[i].first == kind) at = m_events[i].second;
+            return at.has_value();
+        });
+        return at;
+    }
+    std::size_t Size() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events.size();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_added;
+    std::vector<std::pair<MonitorEvent::Kind, Clock::time_point>> m_events;
+};
+
+// When the port's hints came: the kernel's own events, the moment the node appears or goes.
+class HintTimes {
+public:
+    void Push() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_times.push_back(Clock::now());
+    }
+    // The first hint at or after `from`, waiting for it within the guard.
+    std::optional<Clock::time_point> FirstFrom(Clock::time_point from) const {
+        const auto until = Clock::now() + GUARD;
+        while (Clock::now() < until) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                for (Clock::time_point t : m_times)
+                    if (t >= from) return t;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return std::nullopt;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Clock::time_point> m_times;
+};
+
+struct Figures {
+    std::vector<double> toFirstRequest;   // create -> the monitor's first version request
+    std::vector<double> toNode;           // create -> the kernel's event: the node is there
+    std::vector<double> nodeToRequest;    // that event -> the first version request
+    std::vector<double> nodeToSearch;     // that event -> the search that found it began
+    std::vector<double> searchToOpen;     // that search's listing and open
+    std::vector<double> openToRequest;    // opened -> the identification's first report taken
+    std::vector<double> toRelease;        // destroy -> the monitor closed its handle
+    std::vector<double> toRemoval;        // destroy -> the kernel's event
+    std::vector<double> removalToRelease; // that event -> the handle closed
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void Print(const char* what, const std::vector<double>& v) {
+    std::printf("BENCH hotplug %-45s median %7.1f ms  worst %7.1f ms  (", what, Median(v),
+                *std::max_element(v.begin(), v.end()));
+    for (std::size_t i = 0; i < v.size(); ++i)
+        std::printf("%s%.1f", i ? " " : "", v[i]);
+    std::printf(")\n");
+    std::fflush(stdout);
+}
+
+// The monitor runs on `port`; `events` is the system's port, whose hints time the kernel's
+// events in both runs.
+Figures RunCycles(ObservedPort& port, hid::Port& events) {
+    HintTimes hints;
+    const auto watch = events.WatchChanges([&] { hints.Push(); });
+    EXPECT_NE(watch, nullptr);
+    tarvex::SharedLink link(port);
+    TimedEvents shown;
+    tarvex::Monitor monitor(link, tarvex::SystemClock(),
+                            [&](const MonitorEvent& e) { shown.Push(e); });
+    Figures figures;
+    EXPECT_TRUE(monitor.Start());
+    Clock::time_point searchStarted = Clock::now(); // the monitor's first search wait begins
+    for (int cycle = 0; cycle < CYCLES; ++cycle) {
+        // Created at an even spread over the 1 s search wait, destroyed at an even spread over
+        // the 200 ms keep-alive wait.
+        std::this_thread::sleep_until(searchStarted + std::chrono::milliseconds(50 + 100 * cycle));
+        sim::Faults faults;
+        faults.version = 0x0122;
+        faults.modeByte = 0x96;
+        sim::uhid::UhidBootLoader device(faults);
+        const std::size_t from = shown.Size();
+        const Clock::time_point created = Clock::now();
+        std::string error;
+        if (!device.Plug(&error)) {
+            ADD_FAILURE() << "virtual device not created: " << error;
+            break;
+        }
+        while (device.Device().OutputCount() == 0 && Clock::now() - created < GUARD)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const Clock::time_point asked = Clock::now();
+        const auto recognised = shown.WaitFor(MonitorEvent::Kind::Recognised, from);
+        const auto node = hints.FirstFrom(created);
+        const auto opened = port.OpenedFrom(created);
+        if (device.Device().OutputCount() == 0 || !recognised || !node || !opened) {
+            ADD_FAILURE() << "cycle " << cycle << ": the device was not found";
+            break;
+        }
+        figures.toFirstRequest.push_back(Ms(asked - created).count());
+        figures.toNode.push_back(Ms(*node - created).count());
+        figures.nodeToRequest.push_back(Ms(asked - *node).count());
+        figures.nodeToSearch.push_back(Ms(opened->first - *node).count());
+        figures.searchToOpen.push_back(Ms(opened->second - opened->first).count());
+        figures.openToRequest.push_back(Ms(asked - opened->second).count());
+
+        std::this_thread::sleep_until(*recognised + std::chrono::milliseconds(210 + 20 * cycle));
+        const Clock::time_point destroyed = Clock::now();
+        device.Unplug();
+        const auto lost = shown.WaitFor(MonitorEvent::Kind::Lost, from + 1);
+        const auto removal = hints.FirstFrom(destroyed);
+        if (!lost || !removal) {
+            ADD_FAILURE() << "cycle " << cycle << ": the loss was not noticed";
+            break;
+        }
+        // The handle is closed before the loss is reported.
+        figures.toRelease.push_back(Ms(*lost - destroyed).count());
+        figures.toRemoval.push_back(Ms(*removal - destroyed).count());
+        figures.removalToRelease.push_back(Ms(*lost - *removal).count());
+        searchStarted = *lost;
+    }
+    monitor.Stop();
+    return figures;
+}
+
+TEST(HotplugBench, CreateToFirstRequestAndDestroyToRelease) {
+    auto port = hid::MakeSystemPort();
+    ObservedPort withoutHints(*port, false);
+    ObservedPort withHints(*port, true);
+
+    const Figures before = RunCycles(withoutHints, *port);
+    const Figures after = RunCycles(withHints, *port);
+    ASSERT_EQ(before.toRelease.size(), std::size_t(CYCLES));
+    ASSERT_EQ(after.toRelease.size(), std::size_t(CYCLES));
+    for (const auto& [name, figures] : {std::pair<const char*, const Figures&>{"without", before},
+                                        std::pair<const char*, const Figures&>{"with", after}}) {
+        std::printf("BENCH hotplug: the monitor %s hints, %d cycles\n", name, CYCLES);
+        Print("create -> first version request", figures.toFirstRequest);
+        Print("  create -> kernel's event (node there)", figures.toNode);
+        Print("  kernel's event -> first version request", figures.nodeToRequest);
+        Print("    kernel's event -> search begins", figures.nodeToSearch);
+        Print("    listing and open", figures.searchToOpen);
+        Print("    opened -> first version request taken", figures.openToRequest);
+        Print("destroy -> handle closed", figures.toRelease);
+        Print("  destroy -> kernel's event", figures.toRemoval);
+        Print("  kernel's event -> handle closed", figures.removalToRelease);
+    }
+}
+
+} // namespace
