@@ -110,10 +110,12 @@ TEST(KernelUpdate, CompleteUpdateProgramsTheImage) {
 }
 
 // The device pulled out at a chosen report of the update: the update names the step that
-// failed, and the monitor notices the loss once the message has been dismissed.
+// failed, and the monitor notices the loss once the message has been dismissed. Pulled out
+// before the closing version's answer, every block is on the device and verified: the update
+// succeeds, the bar full.
 struct UnplugCase {
     unsigned afterReport; // counted from the update's version request
-    const char* message;
+    const char* message;  // null: the confirmation
     int progress;
 };
 
@@ -134,9 +136,9 @@ TEST_P(KernelUnplug, UpdateNamesTheStepAndMonitorSeesTheLoss) {
     testsupport::ClickedUpdate run = guest::RunUpdate(shown.session, record, kFailingUpdateGuard);
     hold.Release();
     ASSERT_TRUE(run.outcome.has_value());
-    EXPECT_FALSE(run.outcome->succeeded);
-    EXPECT_EQ(run.outcome->caption, "Error");
-    EXPECT_EQ(run.outcome->text, c.message);
+    EXPECT_EQ(run.outcome->succeeded, c.message == nullptr);
+    EXPECT_EQ(run.outcome->caption, c.message ? "Error" : "OK");
+    EXPECT_EQ(run.outcome->text, c.message ? c.message : SuccessTextWithTableSum());
     EXPECT_FALSE(device.loader.IsPlugged());
     EXPECT_EQ(OutputsAfter(device, before).size(), c.afterReport) << "nothing after the last";
     EXPECT_EQ(record.LastPosition(), c.progress);
@@ -158,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Reports, KernelUnplug,
                          ::testing::Values(UnplugCase{2 + 19 * 5, "Device Rom Erase error!", 5},
                                            UnplugCase{19 + 19 * 10, "Device Rom Write error!", 10},
                                            UnplugCase{20 + 19 * 20, "Checksum error!", 20},
-                                           UnplugCase{2 + 19 * 35, "Firmware version error!", 35}));
+                                           UnplugCase{2 + 19 * 35, nullptr, 36}));
 
 // A device that stops answering, before the update or in its middle: the update ends at the
 // read that waited, within the read bound, with nothing written after that command.
