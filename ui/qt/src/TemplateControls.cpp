@@ -59,7 +59,7 @@ QWidget* MakeButton(const res::DialogItem& item, QWidget* parent) {
     // Only the template's default button is the dialog's default, drawn and reported as such.
     // Qt would otherwise make the first push button the default whenever there is none, and a
     // focused one the default while it has the focus; Enter on a focused plain button is the
-    // dialog's to handle (TemplateDialog::keyPressEvent).
+    // dialog to press (TemplateDialog::eventFilter).
     const bool isDefault = (item.style & st::BsTypeMask) == st::BsDefPushButton;
     button->setAutoDefault(isDefault);
     button->setDefault(isDefault);
