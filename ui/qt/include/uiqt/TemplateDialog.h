@@ -2,11 +2,10 @@
 // A dialog window built from a template of res/: the template's caption, font, size and
 // controls, each placed in dialog units and named (uiqt/ObjectNames.h), each field named for a
 // screen reader after the label before it. Like a dialog of the other platform, it has a system
-// menu of its own, opened by Alt+Space or a right click (Linux window managers keep their
-// window menu to themselves), and from the keyboard by Shift+F10 or the Menu key wherever the
-// focus is (desktops take Alt+Space for their own window menu). Enter presses a focused push
-// button and otherwise ends the dialog, as Esc does. How it ends is the subclass's to decide:
-// every way of ending comes to End().
+// menu of its own (Linux window managers keep their window menu to themselves, and most take
+// Alt+Space for it): Alt+Space, Shift+F10 and the Menu key open it wherever the focus is, and so
+// does a right click outside the fields. Enter presses a focused push button and otherwise ends the
+// dialog, as Esc does. How it ends is the subclass's to decide: every way of ending comes to End().
 #pragma once
 
 #include "res/Templates.h"
