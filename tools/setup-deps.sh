@@ -17,12 +17,14 @@ DEB_PACKAGES="dpkg-dev file"
 # Tests: GoogleTest, benchmarks, zlib (the checksum reference). The kernel test's guest: qemu,
 # busybox, cpio, kmod, zstd, xz, fontconfig. The Windows build and its zips: mingw-w64, python3
 # (icon group, PE check), zip, wine. The X and Wayland tests and screenshots: Xvfb, xwd,
-# ImageMagick, rsvg, xdotool, weston. The package's checks:
+# ImageMagick, rsvg, xdotool, weston. The screen reader's view: the session and accessibility
+# buses, pyatspi, and a window manager (openbox). The package's checks:
 # desktop-file-utils, appstream, lintian.
 TEST_PACKAGES="zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
 qemu-system-x86 busybox-static cpio kmod zstd xz-utils fontconfig
 g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python3 zip unzip wine64
 xvfb x11-apps imagemagick librsvg2-bin xdotool weston
+dbus-daemon dbus-bin at-spi2-core python3-pyatspi openbox
 desktop-file-utils appstream lintian"
 
 case "$set_name" in

@@ -8,5 +8,7 @@
 void CheckAgainstTemplate(HWND dialog, unsigned id);
 
 void CheckMainWindow();
+// The main window's fields through MSAA.
+void CheckAccessibility();
 void CheckWindowPort();
 void CheckResources(const char* exePath);

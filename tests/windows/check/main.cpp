@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Checks of the Windows program under Wine: the main window over the simulated bus (its
 // controls against the template data, the system menu and the About box, the keys and the
-// close, the monitor's events, a whole update), the HID port's calls and error mapping, and
-// the executable's resources.
+// close, the monitor's events, a whole update), the fields' names as MSAA reads them, the HID
+// port's calls and error mapping, and the executable's resources.
 // usage: tarvex-win32-check PATH-OF-tarvex-updater.exe
 #include "Check.h"
 #include "Checks.h"
@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
                                   ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     CheckMainWindow();
+    CheckAccessibility();
     CheckWindowPort();
     CheckResources(argv[1]);
     std::printf("%s: %d failed check(s)\n", check::Failures() ? "FAILED" : "passed",

@@ -25,6 +25,27 @@ bool IsClass(const res::DialogItem& item, const char* className) {
     return std::strcmp(item.className, className) == 0;
 }
 
+// What a screen reader says for an icon control: the application's icon is the program's own
+// name, the main window's caption.
+QString IconName(unsigned iconId) {
+    const res::DialogTemplate* main = res::FindDialogTemplate(IDD_MAIN);
+    if (iconId != IDI_MAIN || main == nullptr) return QString();
+    return QString::fromLatin1(main->caption);
+}
+
+// A control with no text of its own (a field, a progress bar) is named after the item just
+// before it in the template, as the dialog manager of the other platform names it for a screen
+// reader: a label becomes its buddy (its name and the labelled-by relation, with no mnemonic
+// added), a group box lends its title.
+void NameAfter(QWidget* previous, QWidget* control) {
+    if (previous == nullptr) return;
+    if (!qobject_cast<QLineEdit*>(control) && !qobject_cast<QProgressBar*>(control)) return;
+    if (auto* label = qobject_cast<QLabel*>(previous); label != nullptr && !label->text().isEmpty())
+        label->setBuddy(control);
+    else if (auto* box = qobject_cast<QGroupBox*>(previous))
+        control->setAccessibleName(box->title());
+}
+
 QWidget* MakeButton(const res::DialogItem& item, QWidget* parent) {
     const QString text = QString::fromLatin1(item.text);
     if ((item.style & st::BsTypeMask) == st::BsGroupBox) {
@@ -35,7 +56,13 @@ QWidget* MakeButton(const res::DialogItem& item, QWidget* parent) {
         return box;
     }
     auto* button = new QPushButton(text, parent);
-    button->setDefault((item.style & st::BsTypeMask) == st::BsDefPushButton);
+    // Only the template's default button is the dialog's default, drawn and reported as such.
+    // Qt would otherwise make the first push button the default whenever there is none, and a
+    // focused one the default while it has the focus; Enter on a focused plain button is the
+    // dialog to press (TemplateDialog::eventFilter).
+    const bool isDefault = (item.style & st::BsTypeMask) == st::BsDefPushButton;
+    button->setAutoDefault(isDefault);
+    button->setDefault(isDefault);
     return button;
 }
 
@@ -47,6 +74,7 @@ QWidget* MakeStatic(const res::DialogItem& item, QWidget* parent) {
         // An icon control takes the size of the system's icon, whatever the template says.
         label->setPixmap(ResourceIcon(item.textOrdinal).pixmap(DIALOG_ICON_SIZE, DIALOG_ICON_SIZE));
         label->setFixedSize(DIALOG_ICON_SIZE, DIALOG_ICON_SIZE);
+        label->setAccessibleName(IconName(item.textOrdinal));
         return label;
     }
     label->setText(QString::fromLatin1(item.text));
@@ -125,16 +153,20 @@ QWidget* TemplateDialog::BuildControl(const res::DialogItem& item) {
 }
 
 void TemplateDialog::BuildControls(const res::DialogTemplate& dialogTemplate) {
-    QWidget* previous = nullptr;
+    QWidget* previousTabStop = nullptr;
+    QWidget* previousItem = nullptr;
     for (std::size_t i = 0; i < dialogTemplate.itemCount; ++i) {
         const res::DialogItem& item = dialogTemplate.items[i];
         QWidget* control = BuildControl(item);
         if (control == nullptr) continue;
         control->raise(); // later items lie above earlier ones
         m_controls.emplace_back(item.id, control);
+        control->installEventFilter(this); // the keyboard's way to the system menu
+        NameAfter(previousItem, control);
+        previousItem = control;
         if (control->focusPolicy() != Qt::NoFocus) {
-            if (previous) QWidget::setTabOrder(previous, control);
-            previous = control;
+            if (previousTabStop) QWidget::setTabOrder(previousTabStop, control);
+            previousTabStop = control;
         }
     }
 }

@@ -9,9 +9,17 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QMenu>
+#include <QPushButton>
 
 namespace uiqt {
+namespace {
+
+bool IsEnter(const QKeyEvent& key) {
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    return enter && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
 
 TemplateDialog::TemplateDialog(const res::DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent) {
@@ -50,8 +58,10 @@ void TemplateDialog::AppendSystemMenuItem(const QString& text, std::function<voi
 }
 
 void TemplateDialog::ShowSystemMenu(const QPoint& globalPos) {
-    if (m_menu.empty()) return;
+    // The Menu key may come both as a key and as the context menu the window system makes of it.
+    if (m_menu.empty() || (m_openMenu && m_openMenu->isVisible())) return;
     auto* popup = new QMenu(this);
+    m_openMenu = popup;
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setObjectName(QLatin1String(SYSTEM_MENU));
     for (const MenuItem& item : m_menu) {
@@ -83,16 +93,32 @@ void TemplateDialog::closeEvent(QCloseEvent* event) {
     End(IDCANCEL);
 }
 
-void TemplateDialog::keyPressEvent(QKeyEvent* event) {
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() == Qt::Key_Space && mods == Qt::AltModifier) {
+bool TemplateDialog::TakeSystemMenuKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    if (key.key() == Qt::Key_Space && mods == Qt::AltModifier) {
         ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
-        return;
+        return true;
     }
+    const bool shiftF10 = key.key() == Qt::Key_F10 && mods == Qt::ShiftModifier;
+    const bool menuKey = key.key() == Qt::Key_Menu && mods == Qt::NoModifier;
+    if (!shiftF10 && !menuKey) return false;
+    ShowSystemMenu(KeyboardMenuPosition());
+    return true;
+}
+
+QPoint TemplateDialog::KeyboardMenuPosition() const {
+    const QWidget* focused = focusWidget();
+    if (focused == nullptr) return mapToGlobal(QPoint(0, 0));
+    return focused->mapToGlobal(QPoint(0, focused->height()));
+}
+
+void TemplateDialog::keyPressEvent(QKeyEvent* event) {
+    if (TakeSystemMenuKey(*event)) return;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (mods == Qt::NoModifier) {
         // Enter and Esc confirm and cancel, whatever buttons the dialog has. A focused push
-        // button takes Enter itself, as a click.
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // button takes Enter itself, as a click (eventFilter).
+        if (IsEnter(*event)) {
             End(IDOK);
             return;
         }
@@ -106,6 +132,24 @@ void TemplateDialog::keyPressEvent(QKeyEvent* event) {
 
 void TemplateDialog::contextMenuEvent(QContextMenuEvent* event) {
     ShowSystemMenu(event->globalPos());
+}
+
+bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (TakeSystemMenuKey(key)) return true;
+        // Only the default button would take Enter on its own; a plain one is pressed too.
+        if (auto* button = qobject_cast<QPushButton*>(watched); button != nullptr && IsEnter(key)) {
+            button->click();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        ShowSystemMenu(KeyboardMenuPosition());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace uiqt

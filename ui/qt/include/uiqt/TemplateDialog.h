@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // A dialog window built from a template of res/: the template's caption, font, size and
-// controls, each placed in dialog units and named (uiqt/ObjectNames.h). Like a dialog of the
-// other platform, it has a system menu of its own, opened by Alt+Space or a right click
-// (Linux window managers keep their window menu to themselves), and Enter and Esc end it.
-// How it ends is the subclass's to decide: every way of ending comes to End().
+// controls, each placed in dialog units and named (uiqt/ObjectNames.h), each field named for a
+// screen reader after the label before it. Like a dialog of the other platform, it has a system
+// menu of its own (Linux window managers keep their window menu to themselves, and most take
+// Alt+Space for it): Alt+Space, Shift+F10 and the Menu key open it wherever the focus is, and so
+// does a right click outside the fields. Enter presses a focused push button and otherwise ends the
+// dialog, as Esc does. How it ends is the subclass's to decide: every way of ending comes to End().
 #pragma once
 
 #include "res/Templates.h"
 
 #include <QDialog>
+#include <QMenu>
 #include <QPointer>
 
 #include <functional>
@@ -25,7 +28,7 @@ public:
     QWidget* Control(int id) const;
     template <class T> T* ControlAs(int id) const { return qobject_cast<T*>(Control(id)); }
 
-    // Opens the system menu with its top left corner at globalPos.
+    // Opens the system menu with its top left corner at globalPos, unless it is open already.
     void ShowSystemMenu(const QPoint& globalPos);
 
 protected:
@@ -39,6 +42,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The controls' keyboard requests for a menu: the system menu's keys, and the context menu
+    // the window system makes of the Menu key, which a field would answer with its own menu.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct MenuItem {
@@ -47,11 +53,16 @@ private:
     };
     void BuildControls(const res::DialogTemplate& dialogTemplate);
     QWidget* BuildControl(const res::DialogItem& item);
+    // Opens the system menu if the key is one of its keys.
+    bool TakeSystemMenuKey(const QKeyEvent& key);
+    // Where a menu opened from the keyboard goes: below the focused control.
+    QPoint KeyboardMenuPosition() const;
 
     QSize m_baseUnits;
     // Template order; a control destroyed on its own drops out.
     std::vector<std::pair<int, QPointer<QWidget>>> m_controls;
     std::vector<MenuItem> m_menu;
+    QPointer<QMenu> m_openMenu;
 };
 
 } // namespace uiqt

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+// The main window as a screen reader meets it: each field's name reaches MSAA from the label
+// before it in the template. Nothing in the program does this: the system's accessibility layer
+// names an edit control after the static text just before it, so the template's order is what
+// keeps the names right.
+#include "Check.h"
+#include "Checks.h"
+#include "Drive.h"
+
+#include "win32/MainWindow.h"
+
+#include "res/Resource.h"
+#include "sim/SimBus.h"
+#include "sim/SimPort.h"
+#include "testsupport/TestClock.h"
+
+#include <oleacc.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char MAIN_CAPTION[] = "Brenlo Tarvex Updater for Quindle Boot";
+
+struct Rig {
+    Rig() { bus.SetTimeScale(0.01); }
+    sim::SimBus bus;
+    sim::SimPort port{bus};
+    testsupport::TestClock clock;
+    ui_win32::MainWindow window{GetModuleHandleA(nullptr), port, clock};
+};
+
+struct ReleaseInterface {
+    void operator()(IUnknown* object) const { object->Release(); }
+};
+
+std::string Narrow(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return std::string();
+    std::string narrow(static_cast<std::size_t>(size - 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &narrow[0], size, nullptr, nullptr);
+    return narrow;
+}
+
+// What MSAA tells a screen reader about a control: its name and role.
+struct AccessibleRead {
+    bool found = false;
+    std::string name;
+    long role = 0;
+};
+
+AccessibleRead ReadAccessible(HWND control) {
+    AccessibleRead read;
+    IAccessible* raw = nullptr;
+    // By __uuidof: the import library's IID_IAccessible would be the address of an import.
+    const HRESULT made = AccessibleObjectFromWindow(control, OBJID_CLIENT, __uuidof(IAccessible),
+                                                    reinterpret_cast<void**>(&raw));
+    if (FAILED(made) || raw == nullptr) {
+        std::printf("no accessible object for the control: 0x%08lX\n",
+                    static_cast<unsigned long>(made));
+        return read;
+    }
+    const std::unique_ptr<IAccessible, ReleaseInterface> accessible(raw);
+    read.found = true;
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    if (accessible->get_accName(self, &name) == S_OK && name != nullptr) read.name = Narrow(name);
+    SysFreeString(name);
+    VARIANT role;
+    VariantInit(&role);
+    if (accessible->get_accRole(self, &role) == S_OK && role.vt == VT_I4) read.role = role.lVal;
+    VariantClear(&role);
+    return read;
+}
+
+void CheckFieldNames(HWND main) {
+    const struct {
+        int id;
+        const char* label;
+    } FIELDS[] = {
+        {IDC_DEVICE_NAME, "Device:"},
+        {IDC_DEVICE_VERSION, "Device Version:"},
+        {IDC_FILE_VERSION, "File Version:"},
+    };
+    for (const auto& field : FIELDS) {
+        const AccessibleRead read = ReadAccessible(GetDlgItem(main, field.id));
+        std::printf("field %d: role %ld, name \"%s\"\n", field.id, read.role, read.name.c_str());
+        CHECK(read.found);
+        CHECK_EQ_NUM(read.role, static_cast<long>(ROLE_SYSTEM_TEXT));
+        CHECK_EQ_TEXT(read.name, field.label);
+    }
+}
+
+} // namespace
+
+void CheckAccessibility() {
+    CHECK(SUCCEEDED(CoInitialize(nullptr)));
+    Rig rig;
+    check::WhenShown(MAIN_CAPTION, [&](HWND main) {
+        CheckFieldNames(main);
+        PostMessageA(main, WM_COMMAND, IDCANCEL, 0);
+    });
+    CHECK_EQ_NUM(rig.window.Run(), IDCANCEL);
+    CoUninitialize();
+}
