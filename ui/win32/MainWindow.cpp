@@ -75,6 +75,13 @@ INT_PTR MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             return FALSE;
         }
+    case WM_CONTEXTMENU:
+        // Shift+F10 or the Menu key (the position -1, -1): the system menu, so that the About
+        // box can be reached from the keyboard where the window manager keeps Alt+Space. A
+        // field's own Copy menu still comes first from the field itself.
+        if (lParam != -1) return FALSE;
+        PostMessageA(m_window, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+        return TRUE;
     case WM_SESSION_EVENT:
         m_session.Deliver(Unpack(wParam, lParam));
         return TRUE;

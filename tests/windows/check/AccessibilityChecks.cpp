@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The main window as a screen reader meets it: each field's name reaches MSAA from the label
-// before it in the template. Nothing in the program does this: the system's accessibility layer
-// names an edit control after the static text just before it, so the template's order is what
-// keeps the names right.
+// The main window as a screen reader and a keyboard user meet it: each field's name reaches MSAA
+// from the label before it in the template, and Shift+F10 opens the system menu. Nothing in the
+// program does this: the system's accessibility layer names an edit control after the static text
+// just before it, so the template's order is what keeps the names right.
 #include "Check.h"
 #include "Checks.h"
 #include "Drive.h"
@@ -96,6 +96,49 @@ void CheckFieldNames(HWND main) {
     }
 }
 
+// The system menu as a popup of this thread's: whether one came up, and its last item's text.
+struct MenuSeen {
+    bool shown = false;
+    std::string lastItem;
+};
+MenuSeen g_menuSeen;
+
+void CALLBACK LookForTheMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND popup = FindWindowA("#32768", nullptr);
+    if (popup == nullptr || !IsWindowVisible(popup)) return;
+    KillTimer(nullptr, timer);
+    g_menuSeen.shown = true;
+    const auto menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
+    char text[64] = {};
+    if (menu != nullptr)
+        GetMenuStringA(menu, GetMenuItemCount(menu) - 1, text, sizeof text, MF_BYPOSITION);
+    g_menuSeen.lastItem = text;
+    EndMenu();
+}
+
+// Shift+F10 with "Update" focused opens the system menu, its About item last.
+void CheckShiftF10(HWND main) {
+    HWND update = GetDlgItem(main, IDC_UPDATE);
+    EnableWindow(update, TRUE);
+    SetFocus(update);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x80;
+    SetKeyboardState(keys);
+    g_menuSeen = MenuSeen{};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, &LookForTheMenu);
+    // F10 comes as a system key, as the keyboard sends it.
+    PostMessageA(update, WM_SYSKEYDOWN, VK_F10, 0);
+    check::DispatchUntil([] { return g_menuSeen.shown; }, 300);
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x00;
+    SetKeyboardState(keys);
+    if (!g_menuSeen.shown) KillTimer(nullptr, timer);
+    std::printf("Shift+F10: menu %s, last item \"%s\"\n", g_menuSeen.shown ? "shown" : "not shown",
+                g_menuSeen.lastItem.c_str());
+    CHECK(g_menuSeen.shown);
+    CHECK_EQ_TEXT(g_menuSeen.lastItem, "&About.");
+}
+
 } // namespace
 
 void CheckAccessibility() {
@@ -103,6 +146,7 @@ void CheckAccessibility() {
     Rig rig;
     check::WhenShown(MAIN_CAPTION, [&](HWND main) {
         CheckFieldNames(main);
+        CheckShiftF10(main);
         PostMessageA(main, WM_COMMAND, IDCANCEL, 0);
     });
     CHECK_EQ_NUM(rig.window.Run(), IDCANCEL);
