@@ -23,7 +23,6 @@
 #include <iterator>
 #include <numeric>
 #include <ostream>
-#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -71,9 +70,11 @@ std::string Text(const std::string& path) {
     return s;
 }
 
-// Runs the word size's command line under Wine with these arguments, killing it at the guard.
-WineRun RunCli(const WordSize& size, const std::vector<std::string>& args) {
-    const std::string program = std::string(size.folder) + "/tarvex-updater-cli.exe";
+// Runs one of the word size's programs under Wine with these arguments, killing it at the
+// guard.
+WineRun RunWindowsProgram(const WordSize& size, const std::string& name,
+                          const std::vector<std::string>& args) {
+    const std::string program = std::string(size.folder) + "/" + name;
     std::vector<std::string> argv = {size.loader, program};
     argv.insert(argv.end(), args.begin(), args.end());
     WineRun run;
@@ -112,7 +113,10 @@ WineRun RunCli(const WordSize& size, const std::vector<std::string>& args) {
     return run;
 }
 
-// The sum modulo 2^32 of the checksums the table expects, as the success message shows it.
+WineRun RunCli(const WordSize& size, const std::vector<std::string>& args) {
+    return RunWindowsProgram(size, "tarvex-updater-cli.exe", args);
+}
+
 // One Wine session for one test, started once the test's device is plugged in: winebus lists
 // /dev/hidraw* when it starts, while a node that appears later, seen through inotify, does not
 // reliably become a Windows device in this guest. A Windows process that only sleeps keeps
@@ -159,63 +163,7 @@ private:
     pid_t m_keeper = -1;
 };
 
-// The port's probe (tests/windows/wine-guest), started with pipes to its standard input and
-// output: it opens the device, says "open", and on a line from the test writes and reads once
-// more, printing what the port's calls came to, then "done".
-class PortProbe {
-public:
-    explicit PortProbe(const WordSize& size) {
-        int toProbe[2], fromProbe[2];
-        if (pipe(toProbe) != 0 || pipe(fromProbe) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(toProbe[0], STDIN_FILENO);
-            dup2(fromProbe[1], STDOUT_FILENO);
-            close(toProbe[1]);
-            close(fromProbe[0]);
-            const std::string program = std::string(size.folder) + "/tarvex-wine-port-probe.exe";
-            execl(size.loader, size.loader, program.c_str(), kWaitForDevice.c_str(), nullptr);
-            _exit(127);
-        }
-        close(toProbe[0]);
-        close(fromProbe[1]);
-        m_in = toProbe[1];
-        m_out = fromProbe[0];
-    }
-    ~PortProbe() {
-        if (m_in >= 0) close(m_in);
-        if (m_out >= 0) close(m_out);
-        if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    PortProbe(const PortProbe&) = delete;
-    PortProbe& operator=(const PortProbe&) = delete;
-
-    // What the probe printed until it printed `marker` or ended, within the hang guard.
-    std::string ReadUntil(const std::string& marker) {
-        const auto until = Clock::now() + kHangGuard;
-        while (m_text.find(marker) == std::string::npos && Clock::now() < until) {
-            pollfd ready{m_out, POLLIN, 0};
-            if (poll(&ready, 1, 100) <= 0) continue;
-            char buffer[256];
-            const ssize_t got = read(m_out, buffer, sizeof buffer);
-            if (got <= 0) break;
-            m_text.append(buffer, static_cast<std::size_t>(got));
-        }
-        m_text.erase(std::remove(m_text.begin(), m_text.end(), '\r'), m_text.end());
-        return m_text;
-    }
-    void Go() { (void)!write(m_in, "\n", 1); }
-
-private:
-    pid_t m_pid = -1;
-    int m_in = -1;
-    int m_out = -1;
-    std::string m_text;
-};
-
+// The sum modulo 2^32 of the checksums the table expects, as the success message shows it.
 std::uint32_t TableSum() {
     return std::accumulate(std::begin(tarvex::EXPECTED_CHECKSUMS),
                            std::end(tarvex::EXPECTED_CHECKSUMS), std::uint32_t{0});
@@ -317,19 +265,26 @@ TEST_P(WineCli, DevicePulledOutMidUpdateEndsItAndIsGone) {
 }
 
 // A handle to a device that has gone: every later write and read fails as Gone, which the update
-// turns into its step's error and the monitor into a loss.
+// turns into its step's error and the monitor into a loss. The port's probe
+// (tests/windows/wine-guest) exchanges version requests with the device until a call fails;
+// the device is pulled out once it has taken the first one.
 TEST_P(WineCli, PortCallsOnAPulledOutDeviceAreGone) {
     guest::PluggedDevice device(guest::DeviceAt(0x0122));
     ASSERT_FALSE(device.node.empty());
     WineSession session;
-    PortProbe probe(GetParam());
-    ASSERT_NE(probe.ReadUntil("open\n").find("open\n"), std::string::npos);
-    device.loader.Unplug();
-    probe.Go();
-    const std::string calls = probe.ReadUntil("done\n");
-    std::printf("[ wine     ] %s port probe:\n%s", GetParam().name, calls.c_str());
-    EXPECT_NE(calls.find("write: gone ("), std::string::npos) << calls;
-    EXPECT_NE(calls.find("read: gone ("), std::string::npos) << calls;
+    std::thread pullOut([&] {
+        const auto until = Clock::now() + kHangGuard;
+        while (device.loader.Device().OutputCount() == 0 && Clock::now() < until)
+            std::this_thread::sleep_for(20ms);
+        device.loader.Unplug();
+    });
+    const WineRun probe =
+        RunWindowsProgram(GetParam(), "tarvex-wine-port-probe.exe", {kWaitForDevice});
+    pullOut.join();
+    std::printf("[ wine     ] %s port probe:\n%s", GetParam().name, probe.out.c_str());
+    EXPECT_EQ(probe.code, 0) << probe.out << probe.err;
+    EXPECT_NE(probe.out.find("write: gone ("), std::string::npos) << probe.out;
+    EXPECT_NE(probe.out.find("read: gone ("), std::string::npos) << probe.out;
 }
 
 TEST_P(WineCli, SilentDeviceGivesAReadErrorWithinTheBound) {

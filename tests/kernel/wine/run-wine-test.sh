@@ -42,5 +42,6 @@ bash "$here/make-wine-tree.sh" "$WINE_CACHE" "$WINDOWS/x86_64" || status=$?
 [ "$status" = 0 ] || exit "$status"
 
 # Wine and its prefix take a few hundred MB of the guest's memory, unpacked from the initramfs.
+# Each case starts a Wine session of its own, up to a minute in software emulation.
 exec bash "$here/../run-kernel-test.sh" --cache "$KERNEL_CACHE" --work "$WORK" --guest "$GUEST" \
-    --tree "$WINE_CACHE/root" --tree "$stage" --init "$here/guest-init.sh" --memory 2048
+    --tree "$WINE_CACHE/root" --tree "$stage" --init "$here/guest-init.sh" --memory 2048 --timeout 1500

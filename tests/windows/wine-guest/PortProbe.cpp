@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The Windows HID port against a device that is pulled out while it is open, for the kernel
-// guest's Wine test. Waits for the device to be listed, opens it and exchanges a version
-// request, prints "open", then waits for a line on standard input (the test pulls the device
-// out meanwhile) and writes and reads once more. Prints each result as the port names it, with
-// the system's last error as the port's call left it:
+// guest's Wine test. Waits for the device to be listed, opens it and exchanges version requests
+// with it until a call fails (the test pulls the device out once the device has seen the first
+// request), then makes one call of the other kind. Prints each failed call's result as the port
+// names it, with the system's last error as the port's call left it:
 //   write: gone (error 1167)
 //   read: gone (error 1167)
-//   done
 // usage: tarvex-wine-port-probe WAIT_SECONDS
-// Exit codes: 0 both calls ran, 1 the device was not found or did not answer, 2 bad usage.
+// Exit codes: 0 the calls ran, 1 the device was not found or did not answer, 2 bad usage.
 #include "device/Protocol.h"
 #include "hid/HidPort.h"
 
@@ -16,7 +15,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace {
@@ -34,13 +32,11 @@ int main(int argc, char** argv) {
         std::printf("usage: %s WAIT_SECONDS\n", argv[0]);
         return 2;
     }
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
     const auto port = hid::MakeSystemPort();
     std::vector<hid::InterfaceInfo> found;
-    for (int waited = 0; waited <= std::atoi(argv[1]) * 4; ++waited) {
+    for (int poll = 0; poll <= std::atoi(argv[1]) * 4 && found.empty(); ++poll) {
         found = port->List(tarvex::DEVICE_VENDOR_ID, tarvex::DEVICE_PRODUCT_ID);
-        if (!found.empty()) break;
-        ::Sleep(250);
+        if (found.empty()) ::Sleep(250);
     }
     if (found.empty()) {
         std::printf("no device\n");
@@ -54,17 +50,18 @@ int main(int argc, char** argv) {
     hid::Report request{};
     tarvex::BuildCommandReport(request, tarvex::CMD_READ_VERSION);
     hid::Report answer{};
-    if (opened.handle->Write(request) != hid::Result::Ok ||
-        opened.handle->Read(answer, tarvex::REPORT_READ_TIMEOUT) != hid::Result::Ok) {
-        std::printf("no answer\n");
-        return 1;
+    for (;;) {
+        const hid::Result written = opened.handle->Write(request);
+        if (written != hid::Result::Ok) {
+            PrintResult("write", written);
+            PrintResult("read", opened.handle->Read(answer, tarvex::REPORT_READ_TIMEOUT));
+            return 0;
+        }
+        const hid::Result read = opened.handle->Read(answer, tarvex::REPORT_READ_TIMEOUT);
+        if (read != hid::Result::Ok) {
+            PrintResult("read", read);
+            PrintResult("write", opened.handle->Write(request));
+            return 0;
+        }
     }
-    std::printf("open\n");
-
-    char line[16];
-    if (!std::fgets(line, sizeof line, stdin)) return 2;
-    PrintResult("write", opened.handle->Write(request));
-    PrintResult("read", opened.handle->Read(answer, tarvex::REPORT_READ_TIMEOUT));
-    std::printf("done\n");
-    return 0;
 }
