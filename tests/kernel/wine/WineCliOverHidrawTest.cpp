@@ -108,8 +108,8 @@ WineRun RunWindowsProgram(const WordSize& size, const std::string& name,
     if (status != -1 && WIFEXITED(status)) run.code = WEXITSTATUS(status);
     run.out = Text("/tmp/cli-out");
     run.err = Text("/tmp/cli-err");
-    std::printf("[ wine     ] %s %s: exit %d in %.1f s\n", size.name, args.front().c_str(),
-                run.code, std::chrono::duration<double>(run.took).count());
+    std::printf("[ wine     ] %s %s %s: exit %d in %.1f s\n", size.name, name.c_str(),
+                args.front().c_str(), run.code, std::chrono::duration<double>(run.took).count());
     return run;
 }
 
