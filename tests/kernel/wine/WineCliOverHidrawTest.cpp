@@ -3,7 +3,8 @@
 // hidraw driver. Wine's HID bus driver presents the hidraw node to Windows programs, so the
 // Windows port walks it with SetupAPI and moves its reports with overlapped file I/O exactly as
 // on Windows: the walk, the identification, a whole update, verify, a wrong block checksum, a
-// device pulled out mid-update and a device that never answers.
+// device pulled out mid-update, the port's calls on a pulled-out device and a device that never
+// answers. Each case has a Wine session of its own.
 #include "GuestDevices.h"
 
 #include "device/Protocol.h"
@@ -35,8 +36,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A command that has not ended by then hangs: a whole update takes 17 to 35 s under Wine in
-// this guest, and a Wine process a few seconds to start.
+// A command that has not ended by then hangs: a whole update takes from a few seconds to a
+// minute under Wine in this guest, with the host's load, and a Wine process seconds to start.
 constexpr auto kHangGuard = 300s;
 // A session's start takes up to a minute here, and its device driver host installs the devices
 // it finds on the way; the first command of a session waits for the device with the program's
@@ -132,7 +133,9 @@ public:
             execl(kWine64, kWine64, "/win64/tarvex-wine-keeper.exe", nullptr);
             _exit(127);
         }
-        // The first command starts a while later, as the session's start is under way.
+        // The keeper is the session's first process, so the session is its own and not the
+        // first command's; that command starts once the session's start is under way, and
+        // waits for the rest of it by itself.
         std::this_thread::sleep_for(2s);
     }
     ~WineSession() {
