@@ -17,7 +17,6 @@
 # usage: make-wine-tree.sh DIR WINDOWS_X86_64_BUILD
 # Exit codes: 0 made or already there, 1 failed, 77 wine64 (with wine32) or strace missing.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
 cache=$1
 win64=$2
 say() { echo "wine-tree: $*"; }
