@@ -34,16 +34,6 @@ echo "window $win: ${WIDTH}x${HEIGHT}"
 # A few of the monitor's passes before the end.
 sleep 3
 xdotool mousemove $((X + 20)) $((Y + 20)) click 1 key Escape
-for _ in $(seq 1 100); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$app" 2>/dev/null; then
-    kill "$app"
-    fail "Esc did not end the program"
-fi
-status=0
-wait "$app" || status=$?
-[ "$status" -eq 0 ] || fail "exit status $status"
+ended_cleanly "$app" 10 || fail "after Esc the program $why"
 grep -v XDG_RUNTIME "$out" | head -30
 echo "shown and closed"

@@ -16,13 +16,15 @@ libhidapi-dev libudev-dev fonts-dejavu-core"
 DEB_PACKAGES="dpkg-dev file"
 # Tests: GoogleTest, benchmarks, zlib (the checksum reference). The kernel test's guest: qemu,
 # busybox, cpio, kmod, zstd, xz, fontconfig. The Windows build and its zips: mingw-w64, python3
-# (icon group, PE check), zip, wine. The X and Wayland tests and screenshots: Xvfb, xwd,
-# ImageMagick, rsvg, xdotool, weston. The screen reader's view: the session and accessibility
-# buses, pyatspi, and a window manager (openbox). The package's checks:
+# (icon group, PE check), zip, Wine for both word sizes (wine32 is an i386 package: the
+# machine takes on the i386 architecture for it), strace (which files the Wine run in the kernel
+# guest needs). The X and Wayland tests and screenshots: Xvfb, xwd, ImageMagick, rsvg, xdotool,
+# weston. The screen reader's view: the session and accessibility buses, pyatspi, and a window
+# manager (openbox). The package's checks:
 # desktop-file-utils, appstream, lintian.
 TEST_PACKAGES="zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
 qemu-system-x86 busybox-static cpio kmod zstd xz-utils fontconfig
-g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python3 zip unzip wine64
+g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python3 zip unzip wine64 wine32:i386 strace
 xvfb x11-apps imagemagick librsvg2-bin xdotool weston
 dbus-daemon dbus-bin at-spi2-core python3-pyatspi openbox
 desktop-file-utils appstream lintian"
@@ -44,6 +46,13 @@ done
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 echo "Installing:$missing"
+# An i386 package installs only once dpkg knows the architecture; the update below then fetches
+# its package lists.
+case "$missing" in
+*:i386*)
+    dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
+    ;;
+esac
 $SUDO apt-get update
 # shellcheck disable=SC2086
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing

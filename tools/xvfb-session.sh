@@ -21,3 +21,24 @@ xvfb_session_stop() {
     [ -z "${XVFB_PID:-}" ] || kill "$XVFB_PID" 2>/dev/null || true
     XVFB_PID=""
 }
+
+# Waits up to SECONDS for the program APP_PID, started by this shell, to end by itself with
+# status 0. Otherwise ends it if it stayed, sets $why ("did not end", "ended with status N") and
+# returns 1. The bound only keeps a broken run from hanging.
+#   ended_cleanly APP_PID SECONDS
+ended_cleanly() {
+    _tries=$(($2 * 10))
+    while [ "$_tries" -gt 0 ] && kill -0 "$1" 2>/dev/null; do
+        sleep 0.1
+        _tries=$((_tries - 1))
+    done
+    if kill -0 "$1" 2>/dev/null; then
+        kill "$1"
+        why="did not end"
+        return 1
+    fi
+    _status=0
+    wait "$1" || _status=$?
+    why="ended with status $_status"
+    [ "$_status" -eq 0 ]
+}

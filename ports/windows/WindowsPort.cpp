@@ -99,6 +99,13 @@ Result FromError(DWORD error) {
     }
 }
 
+// The error of a transfer on a handle that is open. Access was granted when the handle was
+// opened, so a denial now means the device is on its way out: Wine fails every transfer on a
+// removed HID device with STATUS_DELETE_PENDING, which reads as ERROR_ACCESS_DENIED.
+Result FromTransferError(DWORD error) {
+    return error == ERROR_ACCESS_DENIED ? Result::Gone : FromError(error);
+}
+
 enum class Member { Found, Skipped, End };
 
 // The device path of the member at `index`; End past the last one or when the listing cannot
@@ -193,7 +200,7 @@ private:
         bool timedOut = false;
         if (!start(&overlapped)) {
             const DWORD error = GetLastError();
-            if (error != ERROR_IO_PENDING) return FromError(error);
+            if (error != ERROR_IO_PENDING) return FromTransferError(error);
             if (WaitForSingleObject(event.Get(), boundMs) != WAIT_OBJECT_0) {
                 CancelIo(m_handle.Get());
                 timedOut = true;
@@ -204,7 +211,7 @@ private:
             return transferred == REPORT_SIZE ? Result::Ok : Result::Failed;
         const DWORD error = GetLastError();
         if (timedOut && error == ERROR_OPERATION_ABORTED) return Result::TimedOut;
-        return FromError(error);
+        return FromTransferError(error);
     }
 
     OwnedHandle m_handle;

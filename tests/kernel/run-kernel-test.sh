@@ -7,20 +7,29 @@
 # Linux HID port. The guest holds no window toolkit.
 #
 # Usage: run-kernel-test.sh --cache DIR --work DIR --guest PROGRAM [--file PATH]...
+#                           [--tree DIR]... [--init SCRIPT] [--memory MB] [--timeout SECONDS]
 #   --cache   keeps the downloaded kernel package and what is extracted from it (reused)
 #   --work    scratch folder for the initramfs and the serial log (rebuilt every run)
 #   --guest   the test program, run as root by the guest's init
 #   --file    further programs to put in the guest's /bin (their libraries come along)
+#   --tree    a folder laid out as the guest's root, copied into it as it is
+#   --init    the guest's init in place of the one below; it prints the result line itself
+#   --memory  the guest's memory (default 1024 MB)
+#   --timeout how long the guest may run before it is ended (default 600 s)
 # Exit codes: 0 pass, 1 fail, 77 skipped (qemu, busybox or the kernel package not available).
 set -euo pipefail
 
-CACHE="" WORK="" GUEST="" FILES=()
+CACHE="" WORK="" GUEST="" FILES=() TREES=() INIT="" MEMORY=1024 TIMEOUT=600
 while [ $# -gt 0 ]; do
     case "$1" in
     --cache) CACHE=$2; shift 2 ;;
     --work) WORK=$2; shift 2 ;;
     --guest) GUEST=$2; shift 2 ;;
     --file) FILES+=("$2"); shift 2 ;;
+    --tree) TREES+=("$2"); shift 2 ;;
+    --init) INIT=$2; shift 2 ;;
+    --memory) MEMORY=$2; shift 2 ;;
+    --timeout) TIMEOUT=$2; shift 2 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
@@ -110,8 +119,12 @@ fi
 cp "$GUEST" "$ROOT/bin/guest"
 copy_libs "$GUEST"
 for f in "${FILES[@]}"; do cp "$f" "$ROOT/bin/"; copy_libs "$f"; done
+for t in "${TREES[@]}"; do cp -a "$t/." "$ROOT/"; done
 
-cat >"$ROOT/init" <<'EOF'
+if [ -n "$INIT" ]; then
+    cp "$INIT" "$ROOT/init"
+else
+    cat >"$ROOT/init" <<'EOF'
 #!/bin/sh
 export PATH=/bin
 mount -t proc proc /proc
@@ -135,6 +148,7 @@ else
 fi
 poweroff -f
 EOF
+fi
 chmod +x "$ROOT/init"
 # KERNEL_TEST_FILTER narrows the root run to some tests, for working on them.
 echo "${KERNEL_TEST_FILTER:-*}" >"$ROOT/filter"
@@ -148,7 +162,7 @@ say "booting under qemu (software emulation)"
 # fail and panic the guest before our init runs; the check tells nothing about the HID stack.
 boot() {
     rc=0
-    timeout 600 "$QEMU" -accel tcg -smp 2 -m 1024 -kernel "$CACHE/vmlinuz" -initrd "$WORK/initramfs.cpio" \
+    timeout "$TIMEOUT" "$QEMU" -accel tcg -smp 2 -m "$MEMORY" -kernel "$CACHE/vmlinuz" -initrd "$WORK/initramfs.cpio" \
         -append 'console=ttyS0 quiet panic=-1 no_timer_check' -nic none -nographic -no-reboot \
         </dev/null >"$LOG" 2>&1 || rc=$?
 }

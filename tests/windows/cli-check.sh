@@ -1,15 +1,14 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# Runs the x86_64 console program under Wine with no device attached: --help documents the
+# Runs the console program (i686 or x86_64) under Wine with no device attached: --help documents the
 # exit codes and ends with 0, list finds no device and ends with 2 ("no device").
-# usage: cli-check.sh WINDOWS_BUILD_DIR (the x86_64 build)
+# usage: cli-check.sh WINDOWS_BUILD_DIR (the i686 or the x86_64 build)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-session.sh"
 build=$1
-wine_session_start "$build"
+wine_test_start "$build" tarvex-updater-cli.exe
 exe="$build/tarvex-updater-cli.exe"
-[ -f "$exe" ] || { echo "$exe is missing from the Windows build"; exit 1; }
 fail() { echo "FAILED: $*"; exit 1; }
 
 tmp=$(mktemp -d)

@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# Starts the x86_64 executable under Wine on a private X server: its window must appear with its
-# caption and controls in their starting state (no device attached: empty device fields, Update
+# Starts the executable (i686 or x86_64) under Wine on a private X server: its window must
+# appear with its caption and controls in their starting state (no device attached: empty device fields, Update
 # disabled, the built-in version shown), then its close command must end the process cleanly,
 # which it does only after the monitor thread has stopped and been joined.
 # usage: smoke-test.sh WINDOWS_BUILD_DIR SCREENSHOT.png
@@ -10,12 +10,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-session.sh"
 build=$1
 shot=$2
-wine_session_start "$build"
+wine_test_start "$build" tarvex-updater.exe tests/windows/tarvex-win32-probe.exe
 exe="$build/tarvex-updater.exe"
 probe="$build/tests/windows/tarvex-win32-probe.exe"
-for f in "$exe" "$probe"; do
-    [ -f "$f" ] || { echo "$f is missing from the Windows build"; exit 1; }
-done
 caption=$WINDOW_CAPTION
 fail() { echo "FAILED: $*"; exit 1; }
 

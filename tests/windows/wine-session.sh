@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the Wine tests: a private X server (Xvfb) and a Wine prefix inside the Windows
-# build directory, both taken down when the test ends. Exits with 77 (skipped) where Wine or
-# Xvfb is not installed, or the Windows build has not been made.
-#   wine_session_start BUILD_DIR   then   "$WINE" program.exe args...
+# build directory (i686 or x86_64), both taken down when the test ends. Exits with 77 (skipped)
+# where Wine or Xvfb is not installed, the Windows build has not been made, or an i686 build
+# meets a machine that cannot run 32-bit programs.
+#   wine_test_start BUILD_DIR FILE...   then   "$WINE" program.exe args...
+#                                  (FILE: what the test needs, relative to BUILD_DIR)
 #   windows_path UNIX_PATH         the same file as a path for Windows programs (drive Z:)
 # The sourcing script sets $here to this folder.
 . "$here/../../tools/xvfb-session.sh"
@@ -21,6 +23,7 @@ wine_session_start() {
         echo "$build_dir is not built (tools/build-windows.sh builds it); skipped"
         exit 77
     fi
+    [ "$(basename "$build_dir")" != i686 ] || wine_can_run_32bit
     export WINEPREFIX="$build_dir/wine-prefix" WINEDEBUG=-all WINEARCH=win64
     # No Mono or Gecko installer prompts when the prefix is made.
     export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -41,6 +44,32 @@ wine_session_start() {
     fi
     # Without a window manager on the X server, Wine draws the windows' frames and captions.
     "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+}
+
+# wine64 hands a 32-bit program to Wine's 32-bit loader (wine32:i386), which runs only where the
+# kernel runs 32-bit programs: a kernel built without IA-32 emulation cannot.
+wine_can_run_32bit() {
+    local loader
+    loader=$(command -v wine || true)
+    [ -n "$loader" ] || loader=/usr/lib/wine/wine
+    if [ ! -x "$loader" ]; then
+        echo "Wine's 32-bit part (wine32:i386) is not installed; skipped"
+        exit 77
+    fi
+    if ! "$loader" --version >/dev/null 2>&1; then
+        echo "this kernel does not run 32-bit programs ($loader --version fails); skipped." \
+            "The kernel guest's Wine test runs the i686 command line."
+        exit 77
+    fi
+}
+
+wine_test_start() {
+    local build_dir=$1 f
+    shift
+    wine_session_start "$build_dir"
+    for f in "$@"; do
+        [ -f "$build_dir/$f" ] || { echo "$build_dir/$f is missing from the Windows build"; exit 1; }
+    done
 }
 
 wine_session_stop() {
@@ -75,18 +104,8 @@ wine_wait_for_window() {
 # status 0, which it does only once its monitor has stopped.
 #   wine_close_window PROBE_EXE APP_PID
 wine_close_window() {
-    local probe=$1 app=$2 status=0
+    local probe=$1 app=$2
     "$WINE" "$probe" close "$WINDOW_CAPTION" || { echo "FAILED: could not give the window its close command"; exit 1; }
-    for _ in $(seq 1 120); do
-        kill -0 "$app" 2>/dev/null || break
-        sleep 0.5
-    done
-    if kill -0 "$app" 2>/dev/null; then
-        kill "$app"
-        echo "FAILED: the program did not end after its close command"
-        exit 1
-    fi
-    wait "$app" || status=$?
-    [ "$status" -eq 0 ] || { echo "FAILED: the program ended with status $status"; exit 1; }
+    ended_cleanly "$app" 60 || { echo "FAILED: after its close command the program $why"; exit 1; }
     echo "closed: the process ended with status 0"
 }
