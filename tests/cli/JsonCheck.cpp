@@ -48,13 +48,26 @@ private:
             if (m_pos >= m_text.size()) return false;
             const char e = m_text[m_pos++];
             switch (e) {
-            case '"': *value += '"'; break;
-            case '\\': *value += '\\'; break;
-            case '/': *value += '/'; break;
-            case 'n': *value += '\n'; break;
-            case 'r': *value += '\r'; break;
-            case 't': *value += '\t'; break;
-            default: return false;
+            case '"':
+                *value += '"';
+                break;
+            case '\\':
+                *value += '\\';
+                break;
+            case '/':
+                *value += '/';
+                break;
+            case 'n':
+                *value += '\n';
+                break;
+            case 'r':
+                *value += '\r';
+                break;
+            case 't':
+                *value += '\t';
+                break;
+            default:
+                return false;
             }
         }
         return false;

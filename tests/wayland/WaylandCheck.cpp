@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
         uiqt::MainWindow window(port, clock);
         QObject::connect(&window, &QDialog::finished, [&finished] { finished = true; });
         window.show();
-        if (!ServeUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }))
+        if (!ServeUntil(
+                [&] { return window.windowHandle() && window.windowHandle()->isExposed(); }))
             return Fail("the compositor never showed the window");
         auto* name = window.findChild<QLineEdit*>(QStringLiteral("deviceName"));
         if (!name) return Fail("no device name field");

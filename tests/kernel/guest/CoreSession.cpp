@@ -90,7 +90,7 @@ tarvex::Monitor::Pause HoldMonitorAndSettle(CoreSession& session, const PluggedD
 }
 
 testsupport::ClickedUpdate RunUpdate(CoreSession& session, UpdateRecord& record, int guardSeconds,
-                            const std::function<void(unsigned)>& onProgress) {
+                                     const std::function<void(unsigned)>& onProgress) {
     tarvex::UpdateObserver observer;
     observer.progress = [&](unsigned position, unsigned range) {
         record.positions.push_back(position);

@@ -68,7 +68,7 @@ struct UpdateRecord {
 // (the program exits with a failure) if it has not returned within `guardSeconds`.
 // `onProgress` runs on each progress step, after it has been recorded.
 testsupport::ClickedUpdate RunUpdate(CoreSession& session, UpdateRecord& record, int guardSeconds,
-                            const std::function<void(unsigned)>& onProgress = {});
+                                     const std::function<void(unsigned)>& onProgress = {});
 
 // Keep-alives the device has taken.
 size_t KeepAlives(const PluggedDevice& device);

@@ -148,7 +148,7 @@ void CheckChangeWatch() {
         first.reset();
         second.reset();
         CHECK_EQ_NUM(hints.load(), 0u); // no HID interface came or went here
-    } // the port unregisters as it goes
+    }                                   // the port unregisters as it goes
     CHECK_EQ_NUM(ThreadsOfThisProcess(), threadsBefore);
 }
 

@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
 
     cli::StopSignal stop;
     cli::InstallInterruptHandler(stop);
-    cli::Environment env{port, tarvex::SystemClock(), std::cout, std::cerr, stop, name,
-                         cli::StandardErrorIsTerminal()};
+    cli::Environment env{port, tarvex::SystemClock(),         std::cout, std::cerr, stop,
+                         name, cli::StandardErrorIsTerminal()};
     const int code = cli::Run(parsed.rest, env);
     for (const std::string& arg : parsed.rest)
         if (arg == "--help" || arg == "-h") std::cout << '\n' << clidemo::DEMO_USAGE;

@@ -76,7 +76,8 @@ DemoParsed ParseDemoOptions(const std::vector<std::string>& args) {
         } else if (arg == "--time-scale") {
             char* end = nullptr;
             s.timeScale = std::strtod(args[i + 1].c_str(), &end);
-            if (*end != '\0' || !(s.timeScale > 0 && s.timeScale <= 1)) return bad("a factor in (0, 1]");
+            if (*end != '\0' || !(s.timeScale > 0 && s.timeScale <= 1))
+                return bad("a factor in (0, 1]");
         } else if (arg == "--never-answer") {
             s.faults.neverAnswer = true;
             continue;

@@ -40,12 +40,11 @@ std::vector<hid::InterfaceInfo> FindInterfaces(Environment& env, const Options& 
     }
     for (unsigned poll = 0;;) {
         auto found = env.port.List(tarvex::DEVICE_VENDOR_ID, tarvex::DEVICE_PRODUCT_ID);
-        const bool wanted =
-            options.device ? std::any_of(found.begin(), found.end(),
-                                         [&](const hid::InterfaceInfo& i) {
-                                             return i.path == *options.device;
-                                         })
-                           : !found.empty();
+        const bool wanted = options.device ? std::any_of(found.begin(), found.end(),
+                                                         [&](const hid::InterfaceInfo& i) {
+                                                             return i.path == *options.device;
+                                                         })
+                                           : !found.empty();
         if (wanted || poll >= polls) return found;
         std::unique_lock<std::mutex> lock(mutex);
         if (!env.clock.WaitFor(hinted, lock, POLL_INTERVAL, [&] { return changed; })) ++poll;
@@ -61,7 +60,8 @@ int Usage(Environment& env, const std::string& error) {
 } // namespace
 
 std::string UsageText(const std::string& name) {
-    return "Usage: " + name + " COMMAND [OPTIONS]\n"
+    return "Usage: " + name +
+           " COMMAND [OPTIONS]\n"
            "\n"
            "Updates the firmware of the device to the built-in release " +
            tarvex::FormatVersion(tarvex::FILE_VERSION) +
@@ -75,7 +75,8 @@ std::string UsageText(const std::string& name) {
            "                       identifies the device and writes the release to it (to\n"
            "                       every recognised device with --all, in parallel)\n"
            "  verify [--device PATH | --all]\n"
-           "                       compares each block's checksum with the release; writes nothing\n"
+           "                       compares each block's checksum with the release; writes "
+           "nothing\n"
            "\n"
            "Options:\n"
            "  --device PATH        the interface to use (see list); default: the first found\n"
@@ -101,7 +102,8 @@ std::string UsageText(const std::string& name) {
 
 std::string NoAccessHint(const std::string& path, hid::Result why, const hid::Port& port) {
     if (why == hid::Result::Busy)
-        return "No access to " + path + " (busy): another program holds it; close it and try again.";
+        return "No access to " + path +
+               " (busy): another program holds it; close it and try again.";
     return "No access to " + path + " (" + hid::Describe(why) + "): " + port.NoAccessHint().remedy;
 }
 
@@ -132,11 +134,16 @@ int Run(const std::vector<std::string>& args, Environment& env) {
     }
     DeviceRun run(env, console, options);
     switch (options.command) {
-    case Command::List: return run.List(interfaces);
-    case Command::Info: return run.Info(interfaces);
-    case Command::Update: return run.Update(interfaces);
-    case Command::Verify: return run.Verify(interfaces);
-    case Command::None: break;
+    case Command::List:
+        return run.List(interfaces);
+    case Command::Info:
+        return run.Info(interfaces);
+    case Command::Update:
+        return run.Update(interfaces);
+    case Command::Verify:
+        return run.Verify(interfaces);
+    case Command::None:
+        break;
     }
     return EXIT_USAGE;
 }

@@ -86,9 +86,11 @@ void Console::DrawBar() {
     line += "  " + std::to_string(done * BLOCK_SIZE) + " bytes";
     if (done > 0 && done < total) {
         const auto elapsed = std::chrono::steady_clock::now() - m_start;
-        const auto left = std::chrono::duration_cast<std::chrono::seconds>(elapsed * (total - done) / done);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::seconds>(elapsed * (total - done) / done);
         char text[32];
-        std::snprintf(text, sizeof text, "  %lld:%02lld left", static_cast<long long>(left.count() / 60),
+        std::snprintf(text, sizeof text, "  %lld:%02lld left",
+                      static_cast<long long>(left.count() / 60),
                       static_cast<long long>(left.count() % 60));
         line += text;
     }

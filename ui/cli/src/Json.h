@@ -10,7 +10,9 @@ namespace cli {
 class JsonObject {
 public:
     JsonObject& Add(const std::string& key, const std::string& value);
-    JsonObject& Add(const std::string& key, const char* value) { return Add(key, std::string(value)); }
+    JsonObject& Add(const std::string& key, const char* value) {
+        return Add(key, std::string(value));
+    }
     JsonObject& Add(const std::string& key, long long value);
     JsonObject& Add(const std::string& key, bool value);
     JsonObject& Add(const std::string& key, const std::vector<unsigned>& values);

@@ -62,7 +62,8 @@ Parsed ParseOptions(const std::vector<std::string>& args) {
         } else if (!arg.empty() && arg[0] == '-') {
             return fail("unknown option '" + arg + "'");
         } else if (auto command = CommandNamed(arg)) {
-            if (o.command != Command::None) return fail("one command at a time, not also '" + arg + "'");
+            if (o.command != Command::None)
+                return fail("one command at a time, not also '" + arg + "'");
             o.command = *command;
         } else {
             return fail("unknown command '" + arg + "' (list, info, update or verify)");

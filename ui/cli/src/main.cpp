@@ -12,7 +12,12 @@ int main(int argc, char** argv) {
     const std::unique_ptr<hid::Port> port = hid::MakeSystemPort();
     cli::StopSignal stop;
     cli::InstallInterruptHandler(stop);
-    cli::Environment env{*port,     tarvex::SystemClock(),  std::cout, std::cerr, stop,
-                         "tarvex-updater-cli", cli::StandardErrorIsTerminal()};
+    cli::Environment env{*port,
+                         tarvex::SystemClock(),
+                         std::cout,
+                         std::cerr,
+                         stop,
+                         "tarvex-updater-cli",
+                         cli::StandardErrorIsTerminal()};
     return cli::Run(std::vector<std::string>(argv + 1, argv + argc), env);
 }

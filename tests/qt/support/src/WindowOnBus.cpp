@@ -52,8 +52,8 @@ bool WindowOnBus::WaitForRecognised() {
 
 void WindowOnBus::ShowRecognised(std::uint16_t version) {
     // As the monitor would report it now: in the epoch of the latest update.
-    m_window->Deliver(
-        tarvex::MonitorEvent{tarvex::MonitorEvent::Kind::Recognised, version, m_window->View().epoch});
+    m_window->Deliver(tarvex::MonitorEvent{tarvex::MonitorEvent::Kind::Recognised, version,
+                                           m_window->View().epoch});
 }
 
 void WindowOnBus::ClickUpdateAndWait(Qt::KeyboardModifiers modifiers) {
