@@ -2,6 +2,7 @@
 // The hidapi port on a machine without the device: a listing finds nothing, and a path that is
 // not there does not open. The device itself is the kernel test's business.
 #include "hid/HidPort.h"
+#include "testsupport/ProcessThreads.h"
 
 #include "device/Protocol.h"
 
@@ -41,14 +42,7 @@ TEST(HidapiPort, NoAccessHintNamesTheUdevRule) {
     EXPECT_NE(hint.remedy.find("udevadm control --reload-rules"), std::string::npos);
 }
 
-std::size_t ThreadsOfThisProcess() {
-    std::size_t n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        (void)entry;
-        ++n;
-    }
-    return n;
-}
+using testsupport::ThreadsOfThisProcess;
 
 // The system's device events are followed by one thread, started for the first watch, shared
 // by the next, and ended with the port. (The events themselves are the kernel test's.)

@@ -8,6 +8,7 @@
 #include "clock/Clock.h"
 #include "hid/HidPort.h"
 #include "monitor/Monitor.h"
+#include "testsupport/ProcessThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,7 @@ namespace {
 using guest::PluggedDevice;
 using tarvex::MonitorEvent;
 
-std::size_t ThreadsOfThisProcess() {
-    std::size_t n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        (void)entry;
-        ++n;
-    }
-    return n;
-}
+using testsupport::ThreadsOfThisProcess;
 
 TEST(KernelHints, CreatingAndDestroyingTheDeviceHintTheWatch) {
     const std::size_t threadsBefore = ThreadsOfThisProcess();

@@ -6,6 +6,7 @@
 #include "Check.h"
 #include "Checks.h"
 #include "Drive.h"
+#include "WindowRig.h"
 
 #include "win32/MainWindow.h"
 
@@ -22,15 +23,9 @@
 
 namespace {
 
-constexpr const char MAIN_CAPTION[] = "Brenlo Tarvex Updater for Quindle Boot";
+using check::MAIN_CAPTION;
 
-struct Rig {
-    Rig() { bus.SetTimeScale(0.01); }
-    sim::SimBus bus;
-    sim::SimPort port{bus};
-    testsupport::TestClock clock;
-    ui_win32::MainWindow window{GetModuleHandleA(nullptr), port, clock};
-};
+using Rig = check::WindowRig;
 
 struct ReleaseInterface {
     void operator()(IUnknown* object) const { object->Release(); }

@@ -7,6 +7,7 @@
 #include "Check.h"
 #include "Checks.h"
 #include "Drive.h"
+#include "WindowRig.h"
 
 #include "win32/MainWindow.h"
 #include "win32/WindowMessages.h"
@@ -32,17 +33,9 @@ namespace {
 using check::ItemText;
 using Kind = tarvex::MonitorEvent::Kind;
 
-constexpr const char MAIN_CAPTION[] = "Brenlo Tarvex Updater for Quindle Boot";
+using check::MAIN_CAPTION;
 
-// A window over a bus of its own; the dialogs, icon and strings come from this program's
-// resources, which are the program's.
-struct Rig {
-    Rig() { bus.SetTimeScale(0.01); }
-    sim::SimBus bus;
-    sim::SimPort port{bus};
-    testsupport::TestClock clock;
-    ui_win32::MainWindow window{GetModuleHandleA(nullptr), port, clock};
-};
+using Rig = check::WindowRig;
 
 bool UpdateEnabled(HWND main) {
     return IsWindowEnabled(GetDlgItem(main, IDC_UPDATE)) != FALSE;
