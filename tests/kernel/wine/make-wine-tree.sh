@@ -112,6 +112,16 @@ while read -r path; do
     cp -L "$path" "$root$path"
 done <"$cache/files.txt"
 
+# Wine's font code loads fontconfig, which says on standard error that it found no configuration
+# when the guest has none: one with nothing but a cache folder keeps the programs' output their
+# own.
+mkdir -p "$root/etc/fonts"
+cat >"$root/etc/fonts/fonts.conf" <<'EOF'
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig><cachedir>/tmp/fontconfig</cachedir></fontconfig>
+EOF
+
 # ---- the prefix, cut down ----------------------------------------------------------------------
 say "cutting the prefix down"
 cp -a "$WINEPREFIX" "$root/wine-prefix"
