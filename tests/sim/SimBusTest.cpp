@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The simulated bus through the port's calls, as the walk and the link make them: listing,
-// opening, report transfers, faults, and plugging from another thread.
-#include "sim/SimBus.h"
-#include "sim/SimPort.h"
-
-#include <gtest/gtest.h>
+// opening, report transfers, and plugging from another thread. Its faults are in
+// SimBusFaultsTest.cpp.
+#include "SimBusFixture.h"
 
 #include <atomic>
 #include <string>
@@ -13,44 +11,7 @@
 
 namespace {
 
-using sim::SimBus;
-using Report = hid::Report;
-
-constexpr std::chrono::milliseconds kBound{2000};
-
-Report Command(std::uint8_t code) {
-    Report r{};
-    r[1] = 0xA5;
-    r[2] = code;
-    r[3] = 0x5A;
-    r[4] = static_cast<std::uint8_t>(~code);
-    return r;
-}
-
-sim::InterfaceSpec Other(std::uint16_t vendor, std::uint16_t product,
-                         hid::Result openResult = hid::Result::Ok) {
-    return {vendor, product, openResult};
-}
-
-class SimBusTest : public ::testing::Test {
-protected:
-    SimBusTest() { bus.SetTimeScale(0.001); }
-
-    std::vector<std::string> ListPaths(std::uint16_t vendor, std::uint16_t product) {
-        std::vector<std::string> paths;
-        for (const auto& info : port.List(vendor, product))
-            paths.push_back(info.path);
-        return paths;
-    }
-    std::unique_ptr<hid::Interface> OpenDevice(sim::InterfaceId id) {
-        hid::Opened opened = port.Open(bus.PathOf(id));
-        EXPECT_EQ(opened.result, hid::Result::Ok);
-        return std::move(opened.handle);
-    }
-
-    SimBus bus;
-    sim::SimPort port{bus};
-};
+using namespace simbustest;
 
 TEST_F(SimBusTest, ListsPluggedInterfacesWithTheIdsInPlugOrder) {
     EXPECT_TRUE(ListPaths(0x1234, 0x0001).empty());
@@ -196,111 +157,6 @@ TEST_F(SimBusTest, AHandleKeepsTheLatestSixtyFourAnswers) {
     EXPECT_EQ(answer[6], 0x77);
 }
 
-TEST_F(SimBusTest, Faults) {
-    struct Case {
-        const char* name;
-        sim::Faults faults;
-        // Per step: write a version request, then read; expected outcomes.
-        std::vector<std::pair<hid::Result, hid::Result>> steps;
-    };
-    auto with = [](auto set) {
-        sim::Faults f;
-        set(f);
-        return f;
-    };
-    using R = hid::Result;
-    const Case cases[] = {
-        {"fail 2nd write",
-         with([](sim::Faults& f) { f.failWriteAt = 2; }),
-         {{R::Ok, R::Ok}, {R::Failed, R::Failed}, {R::Ok, R::Ok}}},
-        {"fail 1st read",
-         with([](sim::Faults& f) { f.failReadAt = 1; }),
-         {{R::Ok, R::Failed}, {R::Ok, R::Ok}}},
-        {"never answer",
-         with([](sim::Faults& f) { f.neverAnswer = true; }),
-         {{R::Ok, R::TimedOut}, {R::Ok, R::TimedOut}}},
-        {"unplug after 2 reports",
-         with([](sim::Faults& f) { f.unplugAfterReports = 2; }),
-         {{R::Ok, R::Ok}, {R::Ok, R::Gone}, {R::Gone, R::Failed}}},
-        {"unplug after 3 transfers",
-         with([](sim::Faults& f) { f.unplugAfterTransfers = 3; }),
-         {{R::Ok, R::Ok}, {R::Ok, R::Gone}}},
-        {"unplug after 2 transfers",
-         with([](sim::Faults& f) { f.unplugAfterTransfers = 2; }),
-         {{R::Ok, R::Ok}, {R::Gone, R::Failed}}},
-    };
-    for (const Case& c : cases) {
-        bus.Reset();
-        const auto d = bus.PlugDevice(c.faults);
-        auto h = OpenDevice(d);
-        for (std::size_t i = 0; i < c.steps.size(); ++i) {
-            const hid::Result wrote = h->Write(Command(0xE1));
-            EXPECT_EQ(wrote, c.steps[i].first) << c.name << " step " << i;
-            Report answer{};
-            // A failed write is followed by no read, as the program does.
-            const hid::Result read = wrote == R::Ok ? h->Read(answer, kBound) : R::Failed;
-            EXPECT_EQ(read, c.steps[i].second) << c.name << " step " << i;
-        }
-    }
-}
-
-// The device model's refusal reaches the port as a failed write, logged as one; the device
-// stays, and answers the requests around it.
-TEST_F(SimBusTest, ARequestTheDeviceRefusesFailsItsWrite) {
-    sim::Faults faults;
-    faults.refused = {sim::BlockRequest::Erase, 1, 0};
-    const auto d = bus.PlugDevice(faults);
-    auto h = OpenDevice(d);
-    auto erase = [](std::uint32_t block) {
-        Report r = Command(0xE3);
-        const std::uint32_t address = sim::BootLoader::kFlashBase + 1024u * block;
-        for (int i = 0; i < 4; ++i)
-            r[5 + i] = static_cast<std::uint8_t>(address >> (8 * i));
-        r[9] = static_cast<std::uint8_t>(block);
-        return r;
-    };
-    Report answer{};
-    EXPECT_EQ(h->Write(erase(0)), hid::Result::Ok);
-    EXPECT_EQ(h->Read(answer, kBound), hid::Result::Ok);
-    for (int k = 0; k < 16; ++k)
-        ASSERT_EQ(h->Write(Report{}), hid::Result::Ok);
-    EXPECT_EQ(h->Write(erase(1)), hid::Result::Failed);
-    const std::vector<sim::Transfer> log = bus.Traffic();
-    ASSERT_FALSE(log.empty());
-    EXPECT_FALSE(log.back().ok);
-    EXPECT_EQ(log.back().bytes, erase(1));
-    EXPECT_EQ(h->Write(Command(0xE1)), hid::Result::Ok);
-    EXPECT_EQ(h->Read(answer, kBound), hid::Result::Ok);
-    EXPECT_EQ(answer[2], 0xE1); // the version's answer: the refused erase left none behind
-    EXPECT_TRUE(bus.IsPlugged(d));
-}
-
-// The late answer is the one to a program command (0xE4), the second answer: the read that
-// waits for it fails, the handle's next read gets it before the answer it waits for, and a
-// handle opened after it came never sees it.
-TEST_F(SimBusTest, LateAnswerFailsItsReadAndComesBeforeTheNextOnTheSameHandle) {
-    sim::Faults faults;
-    faults.lateAnswerAt = 2;
-    const auto d = bus.PlugDevice(faults);
-    auto held = OpenDevice(d);
-    Report answer{};
-    ASSERT_EQ(held->Write(Command(0xE1)), hid::Result::Ok);
-    ASSERT_EQ(held->Read(answer, kBound), hid::Result::Ok);
-    EXPECT_EQ(answer[2], 0xE1);
-    ASSERT_EQ(held->Write(Command(0xE4)), hid::Result::Ok);
-    EXPECT_EQ(held->Read(answer, kBound), hid::Result::TimedOut);
-
-    auto fresh = OpenDevice(d);
-    ASSERT_EQ(fresh->Write(Command(0xE1)), hid::Result::Ok);
-    ASSERT_EQ(held->Read(answer, kBound), hid::Result::Ok);
-    EXPECT_EQ(answer[2], 0xE4);
-    ASSERT_EQ(held->Read(answer, kBound), hid::Result::Ok);
-    EXPECT_EQ(answer[2], 0xE1);
-    ASSERT_EQ(fresh->Read(answer, kBound), hid::Result::Ok);
-    EXPECT_EQ(answer[2], 0xE1);
-    EXPECT_EQ(fresh->Read(answer, std::chrono::milliseconds(0)), hid::Result::TimedOut);
-}
-
 TEST_F(SimBusTest, UnpluggedDeviceStaysGoneForOldHandles) {
     const auto d = bus.PlugDevice();
     auto old = OpenDevice(d);
@@ -337,24 +193,6 @@ TEST_F(SimBusTest, ReplugForgetsAHalfCollectedErase) {
     Report answer{};
     EXPECT_EQ(fresh->Read(answer, kBound), hid::Result::Ok);
     EXPECT_EQ(answer[2], 0xE1);
-}
-
-TEST_F(SimBusTest, AnswerDelay) {
-    sim::Faults slow;
-    slow.answerDelayUs = 3'600'000'000u; // an hour at scale 1: never within this test
-    const auto d = bus.PlugDevice(slow);
-    auto h = OpenDevice(d);
-    Report answer{};
-    ASSERT_EQ(h->Write(Command(0xE1)), hid::Result::Ok);
-    EXPECT_EQ(h->Read(answer, std::chrono::milliseconds(0)), hid::Result::TimedOut);
-
-    sim::Faults brief;
-    brief.answerDelayUs = 1000;
-    brief.reportDelayUs = 1000;
-    bus.SetFaults(d, brief);
-    h = OpenDevice(d);
-    ASSERT_EQ(h->Write(Command(0xE1)), hid::Result::Ok);
-    EXPECT_EQ(h->Read(answer, std::chrono::milliseconds(60'000)), hid::Result::Ok);
 }
 
 TEST_F(SimBusTest, UnplugFromAnotherThreadEndsAWaitingRead) {
