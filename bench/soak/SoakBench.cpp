@@ -12,7 +12,7 @@
 #include "monitor/Monitor.h"
 #include "sim/SimBus.h"
 #include "sim/SimPort.h"
-#include "testsupport/UpdateAsClicked.h"
+#include "update/UpdateRun.h"
 
 #include <dirent.h>
 
@@ -122,9 +122,8 @@ public:
 
     bool Update() {
         if (!Plug()) return false;
-        testsupport::ClickedUpdate run =
-            testsupport::UpdateAsClicked(m_monitor, m_link, m_clock, nullptr, {});
-        const bool ok = run.outcome && run.outcome->succeeded;
+        tarvex::UpdateRun run = tarvex::RunUpdate(m_monitor, m_clock, tarvex::UpdateRequest{});
+        const bool ok = run.Ran() && run.outcome.succeeded;
         if (!ok) std::fprintf(stderr, "the update failed\n");
         run.pause.Release();
         return ok && Unplug();

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What the updater adds to the device's own time in a whole update (667 reports written, 107
-// answers read), measured on the core's UpdateFirmware against the simulated device. The time
+// answers read), measured on the core's update run against the simulated device. The time
 // inside the report transfers is the device's (the simulated bus, and its modelled USB
-// delays); the rest of the update's time is the program's own.
+// delays); the rest of the update's time is the program's own. The run's settle, a fixed
+// 100 ms wait before the walk, is left out: the bench's clock does not wait it.
 //
 //  (a) device without delays: the program's own time per report, and the process's peak
 //      resident memory before and after the updates;
@@ -17,7 +18,7 @@
 #include "device/BootLoaderLink.h"
 #include "sim/SimBus.h"
 #include "sim/SimPort.h"
-#include "update/Update.h"
+#include "update/UpdateRun.h"
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -25,8 +26,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -37,6 +41,16 @@ constexpr unsigned TRANSFERS = REPORTS_WRITTEN + ANSWERS_READ;
 // Full-speed USB: one frame of 1 ms for each report out and for each answer in.
 constexpr unsigned FULL_SPEED_DELAY_US = 1000;
 constexpr double MODELLED_DEVICE_MS = TRANSFERS * FULL_SPEED_DELAY_US / 1000.0;
+
+// Waits nothing: the settle is the program's chosen pause, not a cost of it.
+class NoWaitClock : public tarvex::Clock {
+public:
+    bool WaitFor(std::condition_variable&, std::unique_lock<std::mutex>&, std::chrono::milliseconds,
+                 const std::function<bool()>& wake) override {
+        return wake();
+    }
+    void Sleep(std::chrono::milliseconds) override {}
+};
 
 // One update: its wall time, the CPU time of its thread, and the wall time inside the device
 // calls, all in microseconds.
@@ -93,8 +107,10 @@ public:
         m_timing.Reset();
         const double cpu = ThreadCpuUs();
         const auto start = std::chrono::steady_clock::now();
-        const tarvex::UpdateOutcome outcome =
-            tarvex::UpdateFirmware(m_link, tarvex::BuiltInRelease(), nullptr, {});
+        tarvex::UpdateRequest request;
+        request.path = m_link.Path();
+        const tarvex::UpdateRun updateRun = tarvex::RunUpdate(m_link, m_clock, request);
+        const tarvex::UpdateOutcome& outcome = updateRun.outcome;
         const auto end = std::chrono::steady_clock::now();
         run->cpuUs = ThreadCpuUs() - cpu;
         run->wallUs = std::chrono::duration<double, std::micro>(end - start).count();
@@ -112,6 +128,7 @@ private:
     sim::SimPort m_simPort{m_bus};
     bench::TimingPort m_timing{m_simPort};
     tarvex::BootLoaderLink m_link{m_timing};
+    NoWaitClock m_clock;
     sim::InterfaceId m_device = 0;
     bool m_found = false;
 };

@@ -44,28 +44,28 @@ void BootLoaderLink::Close() {
     m_path.clear();
 }
 
-bool BootLoaderLink::Write() {
-    return m_interface && m_interface->Write(m_outReport) == hid::Result::Ok;
+hid::Result BootLoaderLink::Write() {
+    return m_interface ? m_interface->Write(m_outReport) : hid::Result::Gone;
 }
 
-bool BootLoaderLink::SendCommand(std::uint8_t command) {
+hid::Result BootLoaderLink::SendCommand(std::uint8_t command) {
     BuildCommandReport(m_outReport, command);
     return Write();
 }
 
-bool BootLoaderLink::SendAddressedCommand(std::uint8_t command, std::uint32_t address,
-                                          std::uint8_t param) {
+hid::Result BootLoaderLink::SendAddressedCommand(std::uint8_t command, std::uint32_t address,
+                                                 std::uint8_t param) {
     BuildAddressedCommandReport(m_outReport, command, address, param);
     return Write();
 }
 
-bool BootLoaderLink::SendDataPacket(const std::uint8_t* data) {
+hid::Result BootLoaderLink::SendDataPacket(const std::uint8_t* data) {
     BuildDataPacket(m_outReport, data);
     return Write();
 }
 
-bool BootLoaderLink::ReadAnswer() {
-    return m_interface && m_interface->Read(m_inReport, REPORT_READ_TIMEOUT) == hid::Result::Ok;
+hid::Result BootLoaderLink::ReadAnswer() {
+    return m_interface ? m_interface->Read(m_inReport, REPORT_READ_TIMEOUT) : hid::Result::Gone;
 }
 
 } // namespace tarvex

@@ -46,18 +46,20 @@ public:
     // Closes the interface; the buffers keep their bytes.
     void Close();
 
-    // One report each, from the output buffer; true once the device has taken it.
-    bool SendCommand(std::uint8_t command);
-    bool SendAddressedCommand(std::uint8_t command, std::uint32_t address, std::uint8_t param);
-    bool SendDataPacket(const std::uint8_t* data);
+    // One report each, from the output buffer; Ok once the device has taken it, else why not
+    // (Gone when no interface is open).
+    hid::Result SendCommand(std::uint8_t command);
+    hid::Result SendAddressedCommand(std::uint8_t command, std::uint32_t address,
+                                     std::uint8_t param);
+    hid::Result SendDataPacket(const std::uint8_t* data);
     // Reads the next answer into the input buffer, waiting at most REPORT_READ_TIMEOUT.
-    bool ReadAnswer();
+    hid::Result ReadAnswer();
 
     const Report& OutReport() const { return m_outReport; }
     const Report& InReport() const { return m_inReport; }
 
 private:
-    bool Write();
+    hid::Result Write();
     void Take(std::unique_ptr<hid::Interface> handle, std::string path);
 
     hid::Port& m_port;

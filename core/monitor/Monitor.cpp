@@ -64,14 +64,18 @@ Monitor::Pause Monitor::PauseForUpdate() {
     // only once the link is held: an event from the exchange that was under way is stamped
     // with the old one, and dropped.
     auto held = m_link.Lock();
-    ++m_epoch;
-    return Pause(this);
+    return Pause(this, ++m_epoch);
+}
+
+SharedLink::Access Monitor::Pause::Link() const {
+    return m_monitor->m_link.Lock();
 }
 
 Monitor::Pause& Monitor::Pause::operator=(Pause&& other) noexcept {
     if (this != &other) {
         Release();
         m_monitor = other.m_monitor;
+        m_epoch = other.m_epoch;
         other.m_monitor = nullptr;
     }
     return *this;
@@ -94,84 +98,69 @@ Monitor::Wake Monitor::Wait(std::chrono::milliseconds duration) {
 
 void Monitor::Run() {
     for (;;) {
-        if (m_held)
-            KeepAlivePass();
-        else
-            DiscoveryPass();
+        Pass();
         std::lock_guard<std::mutex> lock(m_stopMutex);
         if (m_stopping) return;
     }
 }
 
-void Monitor::DiscoveryPass() {
-    const Wake wake = Wait(m_retryingAccess ? MONITOR_ACCESS_RETRY_WAIT : MONITOR_SEARCH_WAIT);
+void Monitor::Pass() {
+    const Wake wake = Wait(m_held             ? MONITOR_KEEPALIVE_WAIT
+                           : m_retryingAccess ? MONITOR_ACCESS_RETRY_WAIT
+                                              : MONITOR_SEARCH_WAIT);
     if (wake == Wake::Stop || Paused()) return;
 
     std::optional<MonitorEvent> event;
     {
         auto link = m_link.Lock();
         if (Paused()) return;
+        // A hint while a device is held may be its removal: the keep-alive tells. Without
+        // one, the search answers every hint so far.
         TakeChangeHint();
-        if (wake == Wake::Change) m_accessRetriesLeft = MONITOR_ACCESS_RETRIES;
-        m_retryingAccess = false;
-        // An update's walk may have found the device meanwhile: hold it without a word.
-        if (link->IsOpen()) {
-            m_held = true;
-            m_noAccessReported = false;
-            m_accessRetriesLeft = 0;
-            return;
-        }
-        const WalkResult walk = link->FindDevice();
-        if (walk != WalkResult::Found) {
-            // Only a refusal for lack of rights gets the hint; a node held elsewhere does not.
-            const bool noAccess =
-                walk == WalkResult::NoAccess && link->LastOpenResult() == hid::Result::NoAccess;
-            // A node that has just arrived may not have its rights yet: try it again shortly.
-            if (noAccess && !m_noAccessReported && m_accessRetriesLeft > 0) {
-                --m_accessRetriesLeft;
-                m_retryingAccess = true;
-                return;
-            }
-            m_accessRetriesLeft = 0;
-            if (noAccess == m_noAccessReported) return;
-            m_noAccessReported = noAccess;
-            event = MonitorEvent{noAccess ? MonitorEvent::Kind::NoAccess : MonitorEvent::Kind::Lost,
-                                 0, m_epoch.load()};
-        } else {
-            m_held = true;
-            m_noAccessReported = false;
-            m_accessRetriesLeft = 0;
-            const Identity identity = IdentifyDevice(*link);
-            event = MonitorEvent{identity.recognised ? MonitorEvent::Kind::Recognised
-                                                     : MonitorEvent::Kind::Unknown,
-                                 identity.version, m_epoch.load()};
-        }
+        // The link is the one record of whether a device is held: this thread's own search
+        // opened it, or an update's walk, made while the link was handed over, replaced it.
+        event = link->IsOpen() ? KeepAlive(*link) : Search(*link, wake);
+        m_held = link->IsOpen();
     }
-    m_sink(*event);
+    if (event) m_sink(*event);
 }
 
-void Monitor::KeepAlivePass() {
-    if (Wait(MONITOR_KEEPALIVE_WAIT) == Wake::Stop || Paused()) return;
-
-    MonitorEvent lost{MonitorEvent::Kind::Lost, 0, 0};
-    {
-        auto link = m_link.Lock();
-        if (Paused()) return;
-        // An update's walk that found nothing has closed the handle: search again, quietly (a
-        // hint not yet taken brings that search at once).
-        if (!link->IsOpen()) {
-            m_held = false;
-            return;
-        }
-        // A hint while a device is held may be its removal: the keep-alive tells.
-        TakeChangeHint();
-        if (link->SendCommand(CMD_KEEP_ALIVE)) return;
-        // The device has gone: give up the handle before anything is reported.
-        link->Close();
-        m_held = false;
-        lost.epoch = m_epoch.load();
+std::optional<MonitorEvent> Monitor::Search(BootLoaderLink& link, Wake wake) {
+    if (wake == Wake::Change) m_accessRetriesLeft = MONITOR_ACCESS_RETRIES;
+    m_retryingAccess = false;
+    const WalkResult walk = link.FindDevice();
+    if (walk == WalkResult::Found) {
+        m_noAccessReported = false;
+        m_accessRetriesLeft = 0;
+        const Identity identity = IdentifyDevice(link);
+        return MonitorEvent{identity.recognised ? MonitorEvent::Kind::Recognised
+                                                : MonitorEvent::Kind::Unknown,
+                            identity.version, m_epoch.load()};
     }
-    m_sink(lost);
+    // Only a refusal for lack of rights gets the hint; a node held elsewhere does not.
+    const bool noAccess =
+        walk == WalkResult::NoAccess && link.LastOpenResult() == hid::Result::NoAccess;
+    // A node that has just arrived may not have its rights yet: try it again shortly.
+    if (noAccess && !m_noAccessReported && m_accessRetriesLeft > 0) {
+        --m_accessRetriesLeft;
+        m_retryingAccess = true;
+        return std::nullopt;
+    }
+    m_accessRetriesLeft = 0;
+    if (noAccess == m_noAccessReported) return std::nullopt;
+    m_noAccessReported = noAccess;
+    return MonitorEvent{noAccess ? MonitorEvent::Kind::NoAccess : MonitorEvent::Kind::Lost, 0,
+                        m_epoch.load()};
+}
+
+std::optional<MonitorEvent> Monitor::KeepAlive(BootLoaderLink& link) {
+    // A device held is a device this user may open.
+    m_noAccessReported = false;
+    m_accessRetriesLeft = 0;
+    if (link.SendCommand(CMD_KEEP_ALIVE) == hid::Result::Ok) return std::nullopt;
+    // The device has gone: give up the handle before anything is reported.
+    link.Close();
+    return MonitorEvent{MonitorEvent::Kind::Lost, 0, m_epoch.load()};
 }
 
 } // namespace tarvex

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace tarvex {
@@ -56,19 +57,30 @@ public:
     bool IsRunning() const { return m_thread.joinable(); }
 
     // Holds the monitor off the device while it exists: no search, no identification, no
-    // keep-alive. Taking one waits out any exchange of the monitor's under way.
+    // keep-alive. Taking one waits out any exchange of the monitor's under way, and hands the
+    // link over: from then on its holder is the only one to use it, until it is released. The
+    // monitor takes the link back as it finds it, a device held or none.
     class Pause {
     public:
         Pause() = default;
-        Pause(Pause&& other) noexcept : m_monitor(other.m_monitor) { other.m_monitor = nullptr; }
+        Pause(Pause&& other) noexcept : m_monitor(other.m_monitor), m_epoch(other.m_epoch) {
+            other.m_monitor = nullptr;
+        }
         Pause& operator=(Pause&& other) noexcept;
         ~Pause() { Release(); }
         void Release();
+        bool Holds() const { return m_monitor != nullptr; }
+
+        // The link, for the holder's exchanges; held on this thread until the access goes.
+        SharedLink::Access Link() const;
+        // The monitor's epoch as this pause began: its events from before carry an older one.
+        std::uint32_t Epoch() const { return m_epoch; }
 
     private:
         friend class Monitor;
-        explicit Pause(Monitor* monitor) : m_monitor(monitor) {}
+        Pause(Monitor* monitor, std::uint32_t epoch) : m_monitor(monitor), m_epoch(epoch) {}
         Monitor* m_monitor = nullptr;
+        std::uint32_t m_epoch = 0;
     };
     Pause PauseForUpdate();
 
@@ -81,8 +93,10 @@ private:
     enum class Wake { Stop, TimeUp, Change };
 
     void Run();
-    void DiscoveryPass();
-    void KeepAlivePass();
+    // One pass: a wait, then a search or a keep-alive, whichever the link calls for.
+    void Pass();
+    std::optional<MonitorEvent> Search(BootLoaderLink& link, Wake wake);
+    std::optional<MonitorEvent> KeepAlive(BootLoaderLink& link);
     // Waits `duration`, cut short by a stop or, while not paused, by the port's change hint.
     Wake Wait(std::chrono::milliseconds duration);
     bool Paused() const { return m_pauses.load() != 0; }
@@ -104,7 +118,9 @@ private:
 
     std::atomic<unsigned> m_pauses{0};
     std::atomic<std::uint32_t> m_epoch{0};
-    bool m_held = false; // the monitor thread's own view: a device is held
+    // The monitor thread's own: the link held a device when it last looked, which sets the
+    // next wait. The link itself says what the pass does: an update may have walked meanwhile.
+    bool m_held = false;
     // The monitor thread's own: NoAccess was the last thing reported, so it is not repeated
     // every second, and a Lost clears it when that device goes.
     bool m_noAccessReported = false;

@@ -40,7 +40,7 @@ void Session::ClickUpdate(bool shiftHeld) {
     if (wasBusy || !m_view.busy) return; // not taken
     if (m_worker.joinable()) m_worker.join();
     try {
-        m_worker = m_startThread([this, shiftHeld] { RunUpdate(shiftHeld); });
+        m_worker = m_startThread([this, shiftHeld] { UpdateOnWorker(shiftHeld); });
     } catch (const std::system_error&) {
         Apply(UpdateEnded{UpdateEnded::How::NotStarted, {}, m_monitor.Epoch()});
     }
@@ -64,12 +64,7 @@ void Session::Apply(const WindowInput& input) {
     if (m_view.endWith) m_monitor.Stop();
 }
 
-void Session::RunUpdate(bool shiftHeld) {
-    WorkerResult result;
-    result.pause = m_monitor.PauseForUpdate();
-    result.epoch = m_monitor.Epoch();
-    m_clock.Sleep(UPDATE_SETTLE_WAIT);
-
+void Session::UpdateOnWorker(bool shiftHeld) {
     UpdateObserver observer;
     observer.progress = [this](unsigned position, unsigned range) {
         m_frontEnd.post(UpdateProgress{position, range});
@@ -77,28 +72,23 @@ void Session::RunUpdate(bool shiftHeld) {
     observer.deviceVersion = [this](std::uint16_t version) {
         m_frontEnd.post(DeviceVersionRead{version});
     };
-    {
-        // The walk replaces (and closes) the handle the monitor opened: the update works on a
-        // handle of its own walk, and the monitor keeps alive whatever the walk left.
-        auto link = m_link.Lock();
-        if (link->FindDevice() == WalkResult::Found)
-            result.outcome = UpdateFirmware(
-                *link, m_release, [shiftHeld] { return shiftHeld; }, observer);
-    }
-    m_workerResult = std::move(result);
+    UpdateRequest request;
+    request.release = m_release;
+    request.allowEqualOrOlder = shiftHeld;
+    m_workerResult = RunUpdate(m_monitor, m_clock, request, observer);
     m_frontEnd.post(UpdateWorkerDone{});
 }
 
 void Session::CollectUpdate() {
     if (!m_worker.joinable()) return;
     m_worker.join(); // posting this was the worker's last act
-    WorkerResult result = std::move(m_workerResult);
-    m_pause = std::move(result.pause);
+    UpdateRun run = std::move(m_workerResult);
+    m_pause = std::move(run.pause);
     UpdateEnded ended;
-    ended.epoch = result.epoch;
-    if (result.outcome) {
+    ended.epoch = m_pause.Epoch();
+    if (run.Ran()) {
         ended.how = UpdateEnded::How::Finished;
-        ended.message = {result.outcome->caption, result.outcome->text};
+        ended.message = {run.outcome.caption, run.outcome.text};
     } else {
         ended.how = UpdateEnded::How::NoDevice;
     }

@@ -17,7 +17,7 @@
 #include "session/WindowInput.h"
 #include "session/WindowView.h"
 #include "update/Payload.h"
-#include "update/Update.h"
+#include "update/UpdateRun.h"
 
 #include <chrono>
 #include <cstdint>
@@ -26,10 +26,6 @@
 #include <thread>
 
 namespace tarvex {
-
-// Pause between holding the monitor off and the update's first use of the device: a keep-alive
-// the monitor had begun just before has finished by then.
-constexpr std::chrono::milliseconds UPDATE_SETTLE_WAIT{100};
 
 class Session {
 public:
@@ -72,16 +68,8 @@ public:
     bool IsMonitorRunning() const { return m_monitor.IsRunning(); }
 
 private:
-    // What the worker's run came to; the worker writes it before it posts UpdateWorkerDone,
-    // the UI thread reads it once it has joined the worker.
-    struct WorkerResult {
-        std::optional<UpdateOutcome> outcome; // none when the click's search found no device
-        Monitor::Pause pause;
-        std::uint32_t epoch = 0;
-    };
-
     void Apply(const WindowInput& input);
-    void RunUpdate(bool shiftHeld); // the worker's body
+    void UpdateOnWorker(bool shiftHeld); // the worker's body
     void CollectUpdate();
 
     Clock& m_clock;
@@ -92,7 +80,9 @@ private:
     Monitor m_monitor;
     WindowView m_view;
     std::thread m_worker;
-    WorkerResult m_workerResult;
+    // What the worker's run came to; the worker writes it before it posts UpdateWorkerDone,
+    // the UI thread reads it once it has joined the worker.
+    UpdateRun m_workerResult;
     // Keeps the monitor off the device from the update until its message is dismissed.
     Monitor::Pause m_pause;
 };

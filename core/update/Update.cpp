@@ -14,20 +14,21 @@ public:
     Procedure(BootLoaderLink& link, const Release& release, const UpdateObserver& observer)
         : m_link(link), m_release(release), m_observer(observer) {}
 
-    UpdateOutcome Run(const std::function<bool()>& overrideHeld);
+    UpdateOutcome Run(bool allowEqualOrOlder);
 
 private:
     // A step with a fixed closing text; the success and a stop make theirs from the run.
-    UpdateOutcome Fail(UpdateStep step) {
+    UpdateOutcome Fail(UpdateStep step, hid::Result failure = hid::Result::Ok) {
         const char* text = StepInfo(step).text;
-        return Fail(step, text ? text : "");
+        return Fail(step, text ? text : "", failure);
     }
-    UpdateOutcome Fail(UpdateStep step, std::string text) {
+    UpdateOutcome Fail(UpdateStep step, std::string text, hid::Result failure) {
         UpdateOutcome outcome;
         outcome.caption = StepInfo(step).caption;
         outcome.text = std::move(text);
         outcome.checksumSum = m_sum;
         outcome.failedStep = step;
+        outcome.failure = failure;
         outcome.block = m_block;
         return outcome;
     }
@@ -35,8 +36,13 @@ private:
     void Progress(unsigned position) {
         if (m_observer.progress) m_observer.progress(position, PROGRESS_STEPS);
     }
-    // Erase, data, program and verify of block m_block; the failure's step, or None.
-    UpdateStep WriteBlock();
+    // A step that failed, and why; step None when it did not.
+    struct StepFailure {
+        UpdateStep step = UpdateStep::None;
+        hid::Result why = hid::Result::Ok;
+    };
+    // Erase, data, program and verify of block m_block.
+    StepFailure WriteBlock();
 
     BootLoaderLink& m_link;
     const Release& m_release;
@@ -45,36 +51,38 @@ private:
     unsigned m_block = 0;
 };
 
-UpdateOutcome Procedure::Run(const std::function<bool()>& overrideHeld) {
+UpdateOutcome Procedure::Run(bool allowEqualOrOlder) {
     // Checks: only the version request reaches the device before the gates have passed.
-    if (!m_link.SendCommand(CMD_READ_VERSION) || !m_link.ReadAnswer())
-        return Fail(UpdateStep::VersionRequest);
+    hid::Result result = m_link.SendCommand(CMD_READ_VERSION);
+    if (result == hid::Result::Ok) result = m_link.ReadAnswer();
+    if (result != hid::Result::Ok) return Fail(UpdateStep::VersionRequest, result);
     const std::uint16_t deviceVersion = AnswerVersion(m_link.InReport());
 
     if (AnswerModeByte(m_link.InReport()) < MIN_UPDATE_MODE) return Fail(UpdateStep::ModeGate);
 
     Progress(0);
 
-    // The key is read at this moment only, and only when the gate would refuse.
-    if (deviceVersion == m_release.version && !(overrideHeld && overrideHeld()))
+    if (deviceVersion == m_release.version && !allowEqualOrOlder)
         return Fail(UpdateStep::EqualVersionGate);
-    if (deviceVersion > m_release.version && !(overrideHeld && overrideHeld()))
+    if (deviceVersion > m_release.version && !allowEqualOrOlder)
         return Fail(UpdateStep::HigherVersionGate);
 
     // Blocks, in ascending order: erase, data, program, verify. A stop is taken only between
     // blocks, so no block is left erased and unwritten by it.
     for (m_block = 0; m_block < BLOCK_COUNT; ++m_block) {
-        if (StopRequested()) return Fail(UpdateStep::Stopped, StoppedText(m_block));
-        const UpdateStep failed = WriteBlock();
-        if (failed != UpdateStep::None) return Fail(failed);
+        if (StopRequested())
+            return Fail(UpdateStep::Stopped, StoppedText(m_block), hid::Result::Ok);
+        const StepFailure failed = WriteBlock();
+        if (failed.step != UpdateStep::None) return Fail(failed.step, failed.why);
         Progress(m_block + 1);
     }
 
     // Closing: the version the device now reports. Every block is on the device and verified
     // by now, so only a request that cannot be written fails the update; an answer that does
     // not come leaves the version field as it was and the update still succeeds.
-    if (!m_link.SendCommand(CMD_READ_VERSION)) return Fail(UpdateStep::ClosingVersion);
-    if (m_link.ReadAnswer() && m_observer.deviceVersion)
+    result = m_link.SendCommand(CMD_READ_VERSION);
+    if (result != hid::Result::Ok) return Fail(UpdateStep::ClosingVersion, result);
+    if (m_link.ReadAnswer() == hid::Result::Ok && m_observer.deviceVersion)
         m_observer.deviceVersion(AnswerVersion(m_link.InReport()));
     Progress(PROGRESS_STEPS);
 
@@ -87,37 +95,41 @@ UpdateOutcome Procedure::Run(const std::function<bool()>& overrideHeld) {
     return outcome;
 }
 
-UpdateStep Procedure::WriteBlock() {
+Procedure::StepFailure Procedure::WriteBlock() {
     const std::uint32_t address = BlockAddress(m_block);
     const std::uint8_t* block = m_release.image + BLOCK_SIZE * m_block;
 
-    if (!m_link.SendAddressedCommand(CMD_ROM_ERASE, address, static_cast<std::uint8_t>(m_block)) ||
-        !m_link.ReadAnswer())
-        return UpdateStep::Erase;
+    hid::Result result =
+        m_link.SendAddressedCommand(CMD_ROM_ERASE, address, static_cast<std::uint8_t>(m_block));
+    if (result == hid::Result::Ok) result = m_link.ReadAnswer();
+    if (result != hid::Result::Ok) return {UpdateStep::Erase, result};
 
     for (std::uint32_t packet = 0; packet < PACKETS_PER_BLOCK; ++packet) {
-        if (!m_link.SendDataPacket(block + PACKET_SIZE * packet)) return UpdateStep::Data;
+        result = m_link.SendDataPacket(block + PACKET_SIZE * packet);
+        if (result != hid::Result::Ok) return {UpdateStep::Data, result};
     }
 
-    if (!m_link.SendCommand(CMD_ROM_WRITE) || !m_link.ReadAnswer()) return UpdateStep::Program;
+    result = m_link.SendCommand(CMD_ROM_WRITE);
+    if (result == hid::Result::Ok) result = m_link.ReadAnswer();
+    if (result != hid::Result::Ok) return {UpdateStep::Program, result};
 
-    if (!m_link.SendAddressedCommand(CMD_READ_CHECKSUM, address, 1))
-        return UpdateStep::ChecksumRequest;
+    result = m_link.SendAddressedCommand(CMD_READ_CHECKSUM, address, 1);
+    if (result != hid::Result::Ok) return {UpdateStep::ChecksumRequest, result};
 
     // Without an answer there is no checksum to compare or to add.
-    if (!m_link.ReadAnswer()) return UpdateStep::Checksum;
+    result = m_link.ReadAnswer();
+    if (result != hid::Result::Ok) return {UpdateStep::Checksum, result};
     const std::uint32_t reported = AnswerChecksum(m_link.InReport());
     m_sum += reported;
-    if (reported != m_release.checksums[m_block]) return UpdateStep::Checksum;
-    return UpdateStep::None;
+    if (reported != m_release.checksums[m_block]) return {UpdateStep::Checksum, hid::Result::Ok};
+    return {};
 }
 
 } // namespace
 
-UpdateOutcome UpdateFirmware(BootLoaderLink& link, const Release& release,
-                             const std::function<bool()>& overrideHeld,
+UpdateOutcome UpdateFirmware(BootLoaderLink& link, const Release& release, bool allowEqualOrOlder,
                              const UpdateObserver& observer) {
-    return Procedure(link, release, observer).Run(overrideHeld);
+    return Procedure(link, release, observer).Run(allowEqualOrOlder);
 }
 
 std::string StoppedText(unsigned blocksWritten) {

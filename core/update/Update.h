@@ -33,6 +33,9 @@ struct UpdateOutcome {
     // Sum modulo 2^32 of the block checksums the device reported (a differing one included).
     std::uint32_t checksumSum = 0;
     UpdateStep failedStep = UpdateStep::None;
+    // Why the failed step's transfer failed, as the system said it; Ok where no transfer
+    // failed: a success, a gate, a differing checksum, a stop.
+    hid::Result failure = hid::Result::Ok;
     unsigned block = 0; // blocks verified before the end: the failed block's index on failure
 };
 
@@ -46,10 +49,10 @@ struct UpdateObserver {
     std::function<bool()> stopRequested;
 };
 
-// overrideHeld is asked at the version gate only, and only for an equal or newer version:
-// true lets the update through (a held Shift key, or --force).
-UpdateOutcome UpdateFirmware(BootLoaderLink& link, const Release& release,
-                             const std::function<bool()>& overrideHeld,
+// The procedure on a link that holds the device; UpdateRun.h runs it as every caller does.
+// allowEqualOrOlder lets through a device whose version is the release's or newer, which the
+// version gate refuses otherwise (a Shift key held at the click, or --force).
+UpdateOutcome UpdateFirmware(BootLoaderLink& link, const Release& release, bool allowEqualOrOlder,
                              const UpdateObserver& observer);
 
 // The text of an update stopped on request once `blocksWritten` blocks were verified.

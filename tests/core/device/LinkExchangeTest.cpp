@@ -33,8 +33,8 @@ TEST_F(LinkExchange, VersionRequestAndItsAnswer) {
     bus.PlugDevice(testsupport::DeviceFaults(0x0123, 0x96));
     ASSERT_EQ(link.FindDevice(), WalkResult::Found);
 
-    ASSERT_TRUE(link.SendCommand(CMD_READ_VERSION));
-    ASSERT_TRUE(link.ReadAnswer());
+    ASSERT_EQ(link.SendCommand(CMD_READ_VERSION), hid::Result::Ok);
+    ASSERT_EQ(link.ReadAnswer(), hid::Result::Ok);
     EXPECT_EQ(link.InReport()[0], 0x00);
     EXPECT_EQ(AnswerVersion(link.InReport()), 0x0123);
     EXPECT_EQ(AnswerModeByte(link.InReport()), 0x96);
@@ -54,14 +54,14 @@ TEST_F(LinkExchange, OneBlockWithItsCarriedOverBytes) {
     for (std::size_t i = 0; i < block.size(); ++i)
         block[i] = static_cast<std::uint8_t>(i * 13 + 5);
 
-    ASSERT_TRUE(link.SendAddressedCommand(CMD_ROM_ERASE, BlockAddress(34), 34));
-    ASSERT_TRUE(link.ReadAnswer());
+    ASSERT_EQ(link.SendAddressedCommand(CMD_ROM_ERASE, BlockAddress(34), 34), hid::Result::Ok);
+    ASSERT_EQ(link.ReadAnswer(), hid::Result::Ok);
     for (std::uint32_t k = 0; k < PACKETS_PER_BLOCK; ++k)
-        ASSERT_TRUE(link.SendDataPacket(block.data() + k * PACKET_SIZE));
-    ASSERT_TRUE(link.SendCommand(CMD_ROM_WRITE));
-    ASSERT_TRUE(link.ReadAnswer());
-    ASSERT_TRUE(link.SendAddressedCommand(CMD_READ_CHECKSUM, BlockAddress(34), 1));
-    ASSERT_TRUE(link.ReadAnswer());
+        ASSERT_EQ(link.SendDataPacket(block.data() + k * PACKET_SIZE), hid::Result::Ok);
+    ASSERT_EQ(link.SendCommand(CMD_ROM_WRITE), hid::Result::Ok);
+    ASSERT_EQ(link.ReadAnswer(), hid::Result::Ok);
+    ASSERT_EQ(link.SendAddressedCommand(CMD_READ_CHECKSUM, BlockAddress(34), 1), hid::Result::Ok);
+    ASSERT_EQ(link.ReadAnswer(), hid::Result::Ok);
     EXPECT_EQ(AnswerChecksum(link.InReport()), sim::Crc32(block.data(), block.size()));
     EXPECT_EQ(bus.ReadFlash(device, BlockAddress(34), BLOCK_SIZE), block);
 
@@ -87,33 +87,34 @@ TEST_F(LinkExchange, ReadsAreBoundedAndRemovalFailsTheWrite) {
     ASSERT_EQ(link.FindDevice(), WalkResult::Found);
 
     // No answer comes: the read gives up after its bound (scaled) and fails.
-    ASSERT_TRUE(link.SendCommand(CMD_READ_VERSION));
-    EXPECT_FALSE(link.ReadAnswer());
+    ASSERT_EQ(link.SendCommand(CMD_READ_VERSION), hid::Result::Ok);
+    EXPECT_NE(link.ReadAnswer(), hid::Result::Ok);
     // A keep-alive is never answered, even by a device that answers.
     bus.SetFaults(device, sim::Faults{});
-    ASSERT_TRUE(link.SendCommand(CMD_KEEP_ALIVE));
-    EXPECT_FALSE(link.ReadAnswer());
+    ASSERT_EQ(link.SendCommand(CMD_KEEP_ALIVE), hid::Result::Ok);
+    EXPECT_NE(link.ReadAnswer(), hid::Result::Ok);
 
     bus.Unplug(device);
-    EXPECT_FALSE(link.SendCommand(CMD_KEEP_ALIVE));
-    EXPECT_FALSE(link.ReadAnswer());
+    EXPECT_NE(link.SendCommand(CMD_KEEP_ALIVE), hid::Result::Ok);
+    EXPECT_NE(link.ReadAnswer(), hid::Result::Ok);
 }
 
 // Closing the link keeps its buffers: the next device sees the bytes the last report left.
 TEST_F(LinkExchange, BuffersOutliveTheHandle) {
     bus.PlugDevice();
     ASSERT_EQ(link.FindDevice(), WalkResult::Found);
-    ASSERT_TRUE(link.SendAddressedCommand(CMD_READ_CHECKSUM, APP_FLASH_BASE, BLOCK_COUNT));
-    ASSERT_TRUE(link.ReadAnswer());
+    ASSERT_EQ(link.SendAddressedCommand(CMD_READ_CHECKSUM, APP_FLASH_BASE, BLOCK_COUNT),
+              hid::Result::Ok);
+    ASSERT_EQ(link.ReadAnswer(), hid::Result::Ok);
     const Report answer = link.InReport();
     link.Close();
     EXPECT_FALSE(link.IsOpen());
-    EXPECT_FALSE(link.SendCommand(CMD_KEEP_ALIVE));
+    EXPECT_NE(link.SendCommand(CMD_KEEP_ALIVE), hid::Result::Ok);
     EXPECT_EQ(link.InReport(), answer);
 
     ASSERT_EQ(link.FindDevice(), WalkResult::Found);
     bus.ClearTraffic();
-    ASSERT_TRUE(link.SendCommand(CMD_KEEP_ALIVE));
+    ASSERT_EQ(link.SendCommand(CMD_KEEP_ALIVE), hid::Result::Ok);
     EXPECT_EQ(Span(bus.Traffic().at(0), 1, 9),
               (Bytes{0xA5, 0xE2, 0x5A, 0x1D, 0x00, 0x20, 0x00, 0x08, 0x23}));
 }

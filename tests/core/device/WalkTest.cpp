@@ -70,7 +70,7 @@ TEST_P(WalkTest, Walk) {
         EXPECT_EQ(link.Path(), bus.PathOf(ids[c.found]));
         EXPECT_EQ(bus.Opens(ids[c.found]), 1u);
         // The handle is live: a keep-alive goes through.
-        EXPECT_TRUE(link.SendCommand(tarvex::CMD_KEEP_ALIVE));
+        EXPECT_EQ(link.SendCommand(tarvex::CMD_KEEP_ALIVE), hid::Result::Ok);
     }
     if (c.result == WalkResult::NoAccess) {
         EXPECT_EQ(link.LastOpenResult(), c.lastRefusal);
@@ -168,7 +168,7 @@ TEST_F(WalkHandleTest, HandleHeldAtTheStartIsReplacedAndClosed) {
     EXPECT_EQ(bus.Opens(device), 2u);
     EXPECT_EQ(bus.Closes(device), 1u);
     EXPECT_EQ(bus.OpenHandles(), 1u);
-    ASSERT_TRUE(link.SendCommand(tarvex::CMD_KEEP_ALIVE));
+    ASSERT_EQ(link.SendCommand(tarvex::CMD_KEEP_ALIVE), hid::Result::Ok);
     const auto traffic = bus.Traffic();
     ASSERT_EQ(traffic.size(), 1u);
     EXPECT_EQ(traffic[0].handle, 2u); // the second handle the bus gave out
@@ -178,8 +178,8 @@ TEST_F(WalkHandleTest, HandleHeldAtTheStartIsReplacedAndClosed) {
     EXPECT_EQ(link.FindDevice(), WalkResult::NoDevice);
     EXPECT_FALSE(link.IsOpen());
     EXPECT_EQ(bus.OpenHandles(), 0u);
-    EXPECT_FALSE(link.SendCommand(tarvex::CMD_KEEP_ALIVE));
-    EXPECT_FALSE(link.ReadAnswer());
+    EXPECT_NE(link.SendCommand(tarvex::CMD_KEEP_ALIVE), hid::Result::Ok);
+    EXPECT_NE(link.ReadAnswer(), hid::Result::Ok);
 }
 
 TEST_F(WalkHandleTest, AWalkThatFindsOnlyRefusalsClosesTheHandleItHeld) {

@@ -7,7 +7,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimPort.h"
 #include "update/Payload.h"
-#include "update/Update.h"
+#include "update/UpdateRun.h"
 #include "update/Verify.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,9 @@ protected:
         observer.progress = [&](unsigned position, unsigned) {
             if (onProgress) onProgress(position);
         };
-        return UpdateFirmware(link, BuiltInRelease(), {}, observer);
+        const UpdateRun run = RunUpdate(link, clock, UpdateRequest{}, observer);
+        EXPECT_TRUE(run.Ran());
+        return run.outcome;
     }
 
     unsigned Count(std::uint8_t command) const {
@@ -50,6 +52,7 @@ protected:
     sim::SimBus bus;
     sim::SimPort port{bus};
     BootLoaderLink link{port};
+    TestClock clock;
 };
 
 using StopTest = LinkRig;

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 // A recognised device on the simulated port with the monitor following it, ready for the
-// update as a click runs it: the monitor held off, a fresh walk, the update on what it found.
+// update's run as a click makes it (update/UpdateRun.h).
 #pragma once
 
 #include "testsupport/MonitorRig.h"
-#include "testsupport/UpdateAsClicked.h"
 #include "testsupport/Wire.h"
 
 #include "update/Payload.h"
-#include "update/Update.h"
+#include "update/UpdateRun.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +38,6 @@ struct UpdateSeen {
     std::optional<tarvex::UpdateOutcome> outcome;
     std::vector<unsigned> progress;            // positions, in order
     std::vector<std::uint16_t> deviceVersions; // reported before the last step
-    unsigned overrideAsks = 0;                 // times the override key was read
 };
 
 class UpdateRig : public ::testing::Test {
@@ -56,7 +54,8 @@ protected:
     // Runs the update with the device behaving as `faults` says from now on. The traffic log
     // then holds the update's transfers only: the monitor stays paused until ReleaseMonitor(),
     // as it stays paused until the closing message is dismissed.
-    UpdateSeen RunUpdate(const sim::Faults& faults = DeviceFaults(), bool overrideHeld = false) {
+    UpdateSeen RunUpdate(const sim::Faults& faults = DeviceFaults(),
+                         bool allowEqualOrOlder = false) {
         // Faults are counted from the update's first transfer: no keep-alive may come between.
         auto hold = rig.monitor.PauseForUpdate();
         bus.SetFaults(device, faults);
@@ -72,12 +71,10 @@ protected:
         observer.deviceVersion = [&seen](std::uint16_t version) {
             seen.deviceVersions.push_back(version);
         };
-        auto asked = [&seen, overrideHeld] {
-            ++seen.overrideAsks;
-            return overrideHeld;
-        };
-        ClickedUpdate run = UpdateAsClicked(rig.monitor, rig.link, rig.clock, asked, observer);
-        seen.outcome = run.outcome;
+        tarvex::UpdateRequest request;
+        request.allowEqualOrOlder = allowEqualOrOlder;
+        tarvex::UpdateRun run = tarvex::RunUpdate(rig.monitor, rig.clock, request, observer);
+        if (run.Ran()) seen.outcome = run.outcome;
         paused = std::move(run.pause);
         return seen;
     }

@@ -36,7 +36,6 @@ TEST_F(UpdateTest, CompleteUpdateOnTheWire) {
         bar.push_back(step);
     EXPECT_EQ(seen.progress, bar);
     EXPECT_EQ(seen.deviceVersions, (std::vector<std::uint16_t>{0x0122}));
-    EXPECT_EQ(seen.overrideAsks, 0u); // an older device goes ahead without the key being read
 
     // 667 reports written and 107 answers read, in this order, all of them on one handle.
     const auto traffic = bus.Traffic();
@@ -258,13 +257,13 @@ TEST_F(UpdateTest, FailedUpdateStartsAgainFromTheBeginning) {
     EXPECT_EQ(Flash(), Image());
 }
 
-// The version gate: an older device goes ahead without the key being read; the same or a newer
-// version only with the override held, which is read once, at the gate.
+// The version gate: an older device goes ahead; the same or a newer version only when the
+// request allows it.
 struct GateCase {
     std::uint16_t version;
-    bool overrideHeld;
+    bool allowEqualOrOlder;
     bool proceeds;
-    unsigned asks;
+    UpdateStep refusedAt;
 };
 
 class UpdateGateTest : public UpdateRig, public ::testing::WithParamInterface<GateCase> {};
@@ -272,22 +271,25 @@ class UpdateGateTest : public UpdateRig, public ::testing::WithParamInterface<Ga
 TEST_P(UpdateGateTest, OverrideLetsAnEqualOrNewerDeviceThrough) {
     const GateCase& c = GetParam();
     StartWithDevice();
-    const UpdateSeen seen = RunUpdate(DeviceFaults(c.version), c.overrideHeld);
+    const UpdateSeen seen = RunUpdate(DeviceFaults(c.version), c.allowEqualOrOlder);
     ASSERT_TRUE(seen.outcome.has_value());
     EXPECT_EQ(seen.outcome->caption, c.proceeds ? "OK" : "Error");
     EXPECT_EQ(seen.outcome->succeeded, c.proceeds);
-    EXPECT_EQ(seen.overrideAsks, c.asks);
+    EXPECT_EQ(seen.outcome->failedStep, c.refusedAt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, UpdateGateTest,
-    ::testing::Values(GateCase{0x0122, false, true, 0}, GateCase{0x0122, true, true, 0},
-                      GateCase{0x0123, false, false, 1}, GateCase{0x0123, true, true, 1},
-                      GateCase{0x0124, false, false, 1}, GateCase{0x0124, true, true, 1}),
+    ::testing::Values(GateCase{0x0122, false, true, UpdateStep::None},
+                      GateCase{0x0122, true, true, UpdateStep::None},
+                      GateCase{0x0123, false, false, UpdateStep::EqualVersionGate},
+                      GateCase{0x0123, true, true, UpdateStep::None},
+                      GateCase{0x0124, false, false, UpdateStep::HigherVersionGate},
+                      GateCase{0x0124, true, true, UpdateStep::None}),
     [](const auto& info) {
         char name[32];
         std::snprintf(name, sizeof name, "Version%04X%s", info.param.version,
-                      info.param.overrideHeld ? "_Override" : "");
+                      info.param.allowEqualOrOlder ? "_Allowed" : "");
         return std::string(name);
     });
 

@@ -54,8 +54,8 @@ TEST(AsUser, WalkPassesOverANodeItCannotOpenAndReportsNoAccessWhenOnlyThatIsLeft
     EXPECT_EQ(link.Path(), device.node);
 
     // The link is the device's: a report written on it reaches that device alone.
-    ASSERT_TRUE(link.SendCommand(tarvex::CMD_READ_VERSION));
-    ASSERT_TRUE(link.ReadAnswer());
+    ASSERT_EQ(link.SendCommand(tarvex::CMD_READ_VERSION), hid::Result::Ok);
+    ASSERT_EQ(link.ReadAnswer(), hid::Result::Ok);
     EXPECT_EQ(link.InReport()[2], tarvex::CMD_READ_VERSION);
     EXPECT_EQ(device.loader.Device().OutputCount(), 1u);
     EXPECT_EQ(locked.loader.Device().OutputCount() + other.loader.Device().OutputCount(), 0u);

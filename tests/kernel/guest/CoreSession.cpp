@@ -89,8 +89,8 @@ tarvex::Monitor::Pause HoldMonitorAndSettle(CoreSession& session, const PluggedD
     return pause;
 }
 
-testsupport::ClickedUpdate RunUpdate(CoreSession& session, UpdateRecord& record, int guardSeconds,
-                                     const std::function<void(unsigned)>& onProgress) {
+tarvex::UpdateRun RunUpdate(CoreSession& session, UpdateRecord& record, int guardSeconds,
+                            const std::function<void(unsigned)>& onProgress) {
     tarvex::UpdateObserver observer;
     observer.progress = [&](unsigned position, unsigned range) {
         record.positions.push_back(position);
@@ -99,8 +99,7 @@ testsupport::ClickedUpdate RunUpdate(CoreSession& session, UpdateRecord& record,
     };
     observer.deviceVersion = [&](std::uint16_t version) { record.closingVersion = version; };
     Watchdog watchdog(guardSeconds, "the update");
-    return testsupport::UpdateAsClicked(session.monitor, session.link, session.clock, nullptr,
-                                        observer);
+    return tarvex::RunUpdate(session.monitor, session.clock, tarvex::UpdateRequest{}, observer);
 }
 
 size_t KeepAlives(const PluggedDevice& device) {

@@ -11,7 +11,7 @@
 #include "monitor/Monitor.h"
 #include "monitor/MonitorEvent.h"
 #include "testsupport/TestClock.h"
-#include "testsupport/UpdateAsClicked.h"
+#include "update/UpdateRun.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -64,11 +64,11 @@ struct UpdateRecord {
     int LastPosition() const { return positions.empty() ? -1 : int(positions.back()); }
 };
 
-// The "Update" button's action on the built-in release, on this thread, ended by a watchdog
-// (the program exits with a failure) if it has not returned within `guardSeconds`.
+// The update's run, as the "Update" button makes it, on the built-in release, on this thread, ended
+// by a watchdog (the program exits with a failure) if it has not returned within `guardSeconds`.
 // `onProgress` runs on each progress step, after it has been recorded.
-testsupport::ClickedUpdate RunUpdate(CoreSession& session, UpdateRecord& record, int guardSeconds,
-                                     const std::function<void(unsigned)>& onProgress = {});
+tarvex::UpdateRun RunUpdate(CoreSession& session, UpdateRecord& record, int guardSeconds,
+                            const std::function<void(unsigned)>& onProgress = {});
 
 // Keep-alives the device has taken.
 size_t KeepAlives(const PluggedDevice& device);

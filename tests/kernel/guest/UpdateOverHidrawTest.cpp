@@ -70,14 +70,14 @@ TEST(KernelUpdate, CompleteUpdateProgramsTheImage) {
     const size_t answersBefore = device.loader.Device().InputCount();
 
     UpdateRecord record;
-    testsupport::ClickedUpdate run = guest::RunUpdate(shown.session, record, kWholeUpdateGuard);
+    tarvex::UpdateRun run = guest::RunUpdate(shown.session, record, kWholeUpdateGuard);
     hold.Release();
 
-    ASSERT_TRUE(run.outcome.has_value()) << "the walk found the device";
-    EXPECT_TRUE(run.outcome->succeeded);
-    EXPECT_EQ(run.outcome->caption, "OK");
-    EXPECT_EQ(run.outcome->text, SuccessTextWithTableSum());
-    EXPECT_EQ(run.outcome->checksumSum, TableSum());
+    ASSERT_TRUE(run.Ran()) << "the walk found the device";
+    EXPECT_TRUE(run.outcome.succeeded);
+    EXPECT_EQ(run.outcome.caption, "OK");
+    EXPECT_EQ(run.outcome.text, SuccessTextWithTableSum());
+    EXPECT_EQ(run.outcome.checksumSum, TableSum());
 
     // 1 version request, 35 blocks of erase, 16 data packets, program and checksum request,
     // 1 closing version request; an answer to all but the data packets.
@@ -133,12 +133,12 @@ TEST_P(KernelUnplug, UpdateNamesTheStepAndMonitorSeesTheLoss) {
     const size_t eventsBefore = shown.session.events.Size();
 
     UpdateRecord record;
-    testsupport::ClickedUpdate run = guest::RunUpdate(shown.session, record, kFailingUpdateGuard);
+    tarvex::UpdateRun run = guest::RunUpdate(shown.session, record, kFailingUpdateGuard);
     hold.Release();
-    ASSERT_TRUE(run.outcome.has_value());
-    EXPECT_EQ(run.outcome->succeeded, c.message == nullptr);
-    EXPECT_EQ(run.outcome->caption, c.message ? "Error" : "OK");
-    EXPECT_EQ(run.outcome->text, c.message ? c.message : SuccessTextWithTableSum());
+    ASSERT_TRUE(run.Ran());
+    EXPECT_EQ(run.outcome.succeeded, c.message == nullptr);
+    EXPECT_EQ(run.outcome.caption, c.message ? "Error" : "OK");
+    EXPECT_EQ(run.outcome.text, c.message ? c.message : SuccessTextWithTableSum());
     EXPECT_FALSE(device.loader.IsPlugged());
     EXPECT_EQ(OutputsAfter(device, before).size(), c.afterReport) << "nothing after the last";
     EXPECT_EQ(record.LastPosition(), c.progress);
@@ -187,14 +187,14 @@ TEST_P(KernelSilence, UpdateEndsAtTheUnansweredRead) {
     // The progress call comes between the block's checksum answer and the next block's erase,
     // while the device has nothing in hand.
     UpdateRecord record;
-    testsupport::ClickedUpdate run =
+    tarvex::UpdateRun run =
         guest::RunUpdate(shown.session, record, kFailingUpdateGuard, [&](unsigned position) {
             if (c.silentFromProgress == position) device.loader.SetFaults(silent);
         });
     hold.Release();
-    ASSERT_TRUE(run.outcome.has_value());
-    EXPECT_EQ(run.outcome->caption, "Error");
-    EXPECT_EQ(run.outcome->text, c.message);
+    ASSERT_TRUE(run.Ran());
+    EXPECT_EQ(run.outcome.caption, "Error");
+    EXPECT_EQ(run.outcome.text, c.message);
     EXPECT_EQ(record.LastPosition(), c.progress);
     const std::vector<sim::uhid::Report> update = OutputsAfter(device, before);
     EXPECT_EQ(update.size(), c.reportsTaken);

@@ -12,7 +12,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimPort.h"
 #include "update/Payload.h"
-#include "update/Update.h"
+#include "update/UpdateRun.h"
 
 #include <iostream>
 
@@ -21,9 +21,11 @@ namespace {
 // Writes the release to a well-behaved device, as an earlier update would have.
 bool Flash(sim::SimBus& bus, sim::InterfaceId id, sim::SimPort& port) {
     tarvex::BootLoaderLink link(port);
-    if (link.OpenPath(bus.PathOf(id)) != tarvex::WalkResult::Found) return false;
-    return tarvex::UpdateFirmware(link, tarvex::BuiltInRelease(), [] { return true; }, {})
-        .succeeded;
+    tarvex::UpdateRequest request;
+    request.allowEqualOrOlder = true;
+    request.path = bus.PathOf(id);
+    const tarvex::UpdateRun run = tarvex::RunUpdate(link, tarvex::SystemClock(), request);
+    return run.Ran() && run.outcome.succeeded;
 }
 
 } // namespace

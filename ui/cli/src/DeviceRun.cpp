@@ -3,7 +3,7 @@
 
 #include "device/Identify.h"
 #include "update/Payload.h"
-#include "update/Update.h"
+#include "update/UpdateRun.h"
 #include "update/Verify.h"
 
 #include <optional>
@@ -77,11 +77,6 @@ DeviceResult DeviceRun::UpdateOne(BootLoaderLink& link, std::size_t index) {
     const std::string path = link.Path();
     const tarvex::Identity identity = tarvex::IdentifyDevice(link);
     if (!identity.recognised) return UnknownDeviceResult(path, identity, m_options.all);
-    // The update runs on a handle opened after the identification, as the window's does: an
-    // answer to the identification that comes late stays with the handle it was asked on.
-    const WalkResult walk = link.OpenPath(path);
-    if (walk != WalkResult::Found)
-        return NotOpenedResult(path, walk, link.LastOpenResult(), m_env.port);
 
     tarvex::UpdateObserver observer;
     observer.progress = [this, index](unsigned position, unsigned) {
@@ -100,10 +95,13 @@ DeviceResult DeviceRun::UpdateOne(BootLoaderLink& link, std::size_t index) {
         writing = true;
         return false;
     };
-    const bool force = m_options.force;
-    const tarvex::UpdateOutcome outcome = tarvex::UpdateFirmware(
-        link, tarvex::BuiltInRelease(), [force] { return force; }, observer);
-    return UpdateResult(link.Path(), outcome, reportedVersion);
+    tarvex::UpdateRequest request;
+    request.allowEqualOrOlder = m_options.force;
+    request.path = path;
+    // The run walks again, as the window's does: the update writes on a handle of its own.
+    const tarvex::UpdateRun run = tarvex::RunUpdate(link, m_env.clock, request, observer);
+    if (!run.Ran()) return NotOpenedResult(path, run.walk, run.openResult, m_env.port);
+    return UpdateResult(run.path, run.outcome, reportedVersion);
 }
 
 int DeviceRun::Update(const std::vector<hid::InterfaceInfo>& interfaces) {
