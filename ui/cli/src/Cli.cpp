@@ -37,6 +37,11 @@ std::vector<hid::InterfaceInfo> FindInterfaces(Environment& env, const Options& 
             }
             hinted.notify_all();
         });
+        const hid::Result watching = env.port.WatchResult();
+        if (!watch && watching != hid::Result::Ok)
+            env.err << env.programName << ": device changes cannot be followed ("
+                    << hid::Explain(watching) << "): looking every " << POLL_INTERVAL.count()
+                    << " ms" << std::endl;
     }
     for (unsigned poll = 0;;) {
         auto found = env.port.List(tarvex::DEVICE_VENDOR_ID, tarvex::DEVICE_PRODUCT_ID);
@@ -120,6 +125,11 @@ int Run(const std::vector<std::string>& args, Environment& env) {
                 << tarvex::FormatVersion(tarvex::FILE_VERSION) << ")" << std::endl;
         return EXIT_DONE;
     }
+
+    const hid::Result started = env.port.StartResult();
+    if (started != hid::Result::Ok)
+        env.err << env.programName << ": the HID library could not start (" << hid::Explain(started)
+                << ")" << std::endl;
 
     const std::vector<hid::InterfaceInfo> interfaces = FindInterfaces(env, options);
     if (options.device &&
