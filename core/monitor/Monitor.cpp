@@ -8,6 +8,22 @@
 #include <utility>
 
 namespace tarvex {
+namespace {
+
+// What the window is told of a device that is there but would not open: the lack of rights or
+// another program's hold; any other refusal reads as no device.
+std::optional<MonitorEvent::Kind> RefusalOf(hid::Result why) {
+    switch (why) {
+    case hid::Result::NoAccess:
+        return MonitorEvent::Kind::NoAccess;
+    case hid::Result::Busy:
+        return MonitorEvent::Kind::Busy;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 Monitor::Monitor(SharedLink& link, Clock& clock, EventSink sink)
     : m_link(link), m_clock(clock), m_sink(std::move(sink)) {}
@@ -117,29 +133,28 @@ void Monitor::DiscoveryPass() {
         // An update's walk may have found the device meanwhile: hold it without a word.
         if (link->IsOpen()) {
             m_held = true;
-            m_noAccessReported = false;
+            m_refusalReported.reset();
             m_accessRetriesLeft = 0;
             return;
         }
         const WalkResult walk = link->FindDevice();
         if (walk != WalkResult::Found) {
-            // Only a refusal for lack of rights gets the hint; a node held elsewhere does not.
-            const bool noAccess =
-                walk == WalkResult::NoAccess && link->LastOpenResult() == hid::Result::NoAccess;
+            const std::optional<MonitorEvent::Kind> refusal =
+                walk == WalkResult::NoAccess ? RefusalOf(link->LastOpenResult()) : std::nullopt;
             // A node that has just arrived may not have its rights yet: try it again shortly.
-            if (noAccess && !m_noAccessReported && m_accessRetriesLeft > 0) {
+            if (refusal == MonitorEvent::Kind::NoAccess &&
+                m_refusalReported != MonitorEvent::Kind::NoAccess && m_accessRetriesLeft > 0) {
                 --m_accessRetriesLeft;
                 m_retryingAccess = true;
                 return;
             }
             m_accessRetriesLeft = 0;
-            if (noAccess == m_noAccessReported) return;
-            m_noAccessReported = noAccess;
-            event = MonitorEvent{noAccess ? MonitorEvent::Kind::NoAccess : MonitorEvent::Kind::Lost,
-                                 0, m_epoch.load()};
+            if (refusal == m_refusalReported) return;
+            m_refusalReported = refusal;
+            event = MonitorEvent{refusal.value_or(MonitorEvent::Kind::Lost), 0, m_epoch.load()};
         } else {
             m_held = true;
-            m_noAccessReported = false;
+            m_refusalReported.reset();
             m_accessRetriesLeft = 0;
             const Identity identity = IdentifyDevice(*link);
             event = MonitorEvent{identity.recognised ? MonitorEvent::Kind::Recognised

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace tarvex {
@@ -105,9 +106,9 @@ private:
     std::atomic<unsigned> m_pauses{0};
     std::atomic<std::uint32_t> m_epoch{0};
     bool m_held = false; // the monitor thread's own view: a device is held
-    // The monitor thread's own: NoAccess was the last thing reported, so it is not repeated
-    // every second, and a Lost clears it when that device goes.
-    bool m_noAccessReported = false;
+    // The monitor thread's own: the refusal (NoAccess or Busy) last reported, so it is not
+    // repeated every second, and a Lost clears it when that device goes.
+    std::optional<MonitorEvent::Kind> m_refusalReported;
     // The monitor thread's own: refusals still to be tried again before one is reported, and
     // whether the next search comes after the short retry wait.
     unsigned m_accessRetriesLeft = 0;

@@ -36,6 +36,11 @@ void ShowMonitorEvent(WindowView& view, const MonitorEvent& event) {
         view.deviceVersion.clear();
         view.updateEnabled = false;
         break;
+    case MonitorEvent::Kind::Busy:
+        view.deviceName = view.busyText;
+        view.deviceVersion.clear();
+        view.updateEnabled = false;
+        break;
     case MonitorEvent::Kind::Lost:
         ShowNoDevice(view);
         break;
@@ -70,10 +75,11 @@ void ShowUpdateEnded(WindowView& view, const UpdateEnded& ended) {
 
 } // namespace
 
-WindowView InitialView(std::string noAccessText) {
+WindowView InitialView(std::string noAccessText, std::string busyText) {
     WindowView view;
     view.fileVersion = FormatVersion(FILE_VERSION);
     view.noAccessText = std::move(noAccessText);
+    view.busyText = std::move(busyText);
     return view;
 }
 

@@ -18,8 +18,9 @@
 namespace tarvex {
 
 // The view as the window opens: the device fields empty, "Update" off, the release's version.
-// `noAccessText` is what the device name field says of a device this user may not open.
-WindowView InitialView(std::string noAccessText);
+// `noAccessText` is what the device name field says of a device this user may not open,
+// `busyText` of one that another program holds.
+WindowView InitialView(std::string noAccessText, std::string busyText);
 
 WindowView NextView(const WindowView& view, const WindowInput& input);
 

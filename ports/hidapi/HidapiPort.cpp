@@ -122,6 +122,12 @@ public:
                 "trigger'."};
     }
 
+    // A hidraw node is refused as busy only to an opener that asked for it exclusively.
+    AccessHint BusyHint() const override {
+        return {"Busy: another program holds the device",
+                "another program holds the device; close it and try again."};
+    }
+
     std::unique_ptr<ChangeWatch> WatchChanges(std::function<void()> changed) override {
         std::lock_guard<std::mutex> lock(m_changesMutex);
         if (!m_changes) m_changes = std::make_unique<HidrawChanges>(m_hints);

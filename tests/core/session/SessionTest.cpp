@@ -54,7 +54,8 @@ protected:
 TEST_F(SessionTest, FirstViewIsDrawnBeforeTheMonitorStarts) {
     ASSERT_TRUE(rig.session.Start());
     ASSERT_EQ(rig.Draws().size(), 1u);
-    EXPECT_EQ(rig.Draws()[0], InitialView(rig.port.NoAccessHint().field));
+    EXPECT_EQ(rig.Draws()[0],
+              InitialView(rig.port.NoAccessHint().field, rig.port.BusyHint().field));
     EXPECT_TRUE(rig.session.IsMonitorRunning());
 }
 
