@@ -17,14 +17,14 @@ DEB_PACKAGES="dpkg-dev file"
 # Tests: GoogleTest, benchmarks, zlib (the checksum reference). The kernel test's guest: qemu,
 # busybox, cpio, kmod, zstd, xz, fontconfig. The Windows build and its zips: mingw-w64, python3
 # (icon group, PE check), zip, Wine for both word sizes (wine32 is an i386 package: the
-# machine takes on the i386 architecture for it), strace (which files the Wine run in the kernel
+# machine takes on the i386 architecture for it) and its fonts (the caption buttons are Marlett glyphs, the dialogs MS Sans Serif), strace (which files the Wine run in the kernel
 # guest needs). The X and Wayland tests and screenshots: Xvfb, xwd, ImageMagick, rsvg, xdotool,
 # weston. The screen reader's view: the session and accessibility buses, pyatspi, and a window
 # manager (openbox). The package's checks:
 # desktop-file-utils, appstream, lintian.
 TEST_PACKAGES="zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
 qemu-system-x86 busybox-static cpio kmod zstd xz-utils fontconfig
-g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python3 zip unzip wine64 wine32:i386 strace
+g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python3 zip unzip wine64 wine32:i386 fonts-wine strace
 xvfb x11-apps imagemagick librsvg2-bin xdotool weston
 dbus-daemon dbus-bin at-spi2-core python3-pyatspi openbox
 desktop-file-utils appstream lintian"

@@ -51,6 +51,7 @@ public:
         return opened;
     }
     hid::AccessHint NoAccessHint() const override { return m_port.NoAccessHint(); }
+    hid::AccessHint BusyHint() const override { return m_port.BusyHint(); }
     std::unique_ptr<hid::ChangeWatch> WatchChanges(std::function<void()> changed) override {
         return m_hints ? m_port.WatchChanges(std::move(changed)) : nullptr;
     }

@@ -20,6 +20,7 @@ public:
     }
     hid::Opened Open(const std::string& path) override;
     hid::AccessHint NoAccessHint() const override { return m_inner.NoAccessHint(); }
+    hid::AccessHint BusyHint() const override { return m_inner.BusyHint(); }
 
     // Time spent inside writes and reads, and the transfers made, since the last Reset.
     std::chrono::nanoseconds Inside() const { return m_inside; }

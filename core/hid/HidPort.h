@@ -119,6 +119,8 @@ public:
     // Opens an interface for reading and writing reports, shared with other openers.
     virtual Opened Open(const std::string& path) = 0;
     virtual AccessHint NoAccessHint() const = 0;
+    // The same for an interface that another program holds without sharing it (Busy).
+    virtual AccessHint BusyHint() const = 0;
     // Calls `changed`, on a thread of the port's, whenever the set of HID interfaces may have
     // changed: one arrived or went. A hint that carries nothing: it may come for other devices'
     // interfaces, and several may come for one change. The callback returns at once and calls

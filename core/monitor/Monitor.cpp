@@ -8,6 +8,22 @@
 #include <utility>
 
 namespace tarvex {
+namespace {
+
+// What the window is told of a device that is there but would not open: the lack of rights or
+// another program's hold; any other refusal reads as no device.
+std::optional<MonitorEvent::Kind> RefusalOf(const hid::Result& why) {
+    switch (why.kind) {
+    case hid::Result::NoAccess:
+        return MonitorEvent::Kind::NoAccess;
+    case hid::Result::Busy:
+        return MonitorEvent::Kind::Busy;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 Monitor::Monitor(SharedLink& link, Clock& clock, EventSink sink)
     : m_link(link), m_clock(clock), m_sink(std::move(sink)) {}
@@ -130,32 +146,31 @@ std::optional<MonitorEvent> Monitor::Search(BootLoaderLink& link, Wake wake) {
     m_retryingAccess = false;
     const WalkResult walk = link.FindDevice();
     if (walk == WalkResult::Found) {
-        m_noAccessReported = false;
+        m_refusalReported.reset();
         m_accessRetriesLeft = 0;
         const Identity identity = IdentifyDevice(link);
         return MonitorEvent{identity.recognised ? MonitorEvent::Kind::Recognised
                                                 : MonitorEvent::Kind::Unknown,
                             identity.version, m_epoch.load()};
     }
-    // Only a refusal for lack of rights gets the hint; a node held elsewhere does not.
-    const bool noAccess =
-        walk == WalkResult::NoAccess && link.LastOpenResult() == hid::Result::NoAccess;
+    const std::optional<MonitorEvent::Kind> refusal =
+        walk == WalkResult::NoAccess ? RefusalOf(link.LastOpenResult()) : std::nullopt;
     // A node that has just arrived may not have its rights yet: try it again shortly.
-    if (noAccess && !m_noAccessReported && m_accessRetriesLeft > 0) {
+    if (refusal == MonitorEvent::Kind::NoAccess &&
+        m_refusalReported != MonitorEvent::Kind::NoAccess && m_accessRetriesLeft > 0) {
         --m_accessRetriesLeft;
         m_retryingAccess = true;
         return std::nullopt;
     }
     m_accessRetriesLeft = 0;
-    if (noAccess == m_noAccessReported) return std::nullopt;
-    m_noAccessReported = noAccess;
-    return MonitorEvent{noAccess ? MonitorEvent::Kind::NoAccess : MonitorEvent::Kind::Lost, 0,
-                        m_epoch.load()};
+    if (refusal == m_refusalReported) return std::nullopt;
+    m_refusalReported = refusal;
+    return MonitorEvent{refusal.value_or(MonitorEvent::Kind::Lost), 0, m_epoch.load()};
 }
 
 std::optional<MonitorEvent> Monitor::KeepAlive(BootLoaderLink& link) {
     // A device held is a device this user may open.
-    m_noAccessReported = false;
+    m_refusalReported.reset();
     m_accessRetriesLeft = 0;
     if (link.SendCommand(CMD_KEEP_ALIVE) == hid::Result::Ok) return std::nullopt;
     // The device has gone: give up the handle before anything is reported.

@@ -121,9 +121,9 @@ private:
     // The monitor thread's own: the link held a device when it last looked, which sets the
     // next wait. The link itself says what the pass does: an update may have walked meanwhile.
     bool m_held = false;
-    // The monitor thread's own: NoAccess was the last thing reported, so it is not repeated
-    // every second, and a Lost clears it when that device goes.
-    bool m_noAccessReported = false;
+    // The monitor thread's own: the refusal (NoAccess or Busy) last reported, so it is not
+    // repeated every second, and a Lost clears it when that device goes.
+    std::optional<MonitorEvent::Kind> m_refusalReported;
     // The monitor thread's own: refusals still to be tried again before one is reported, and
     // whether the next search comes after the short retry wait.
     unsigned m_accessRetriesLeft = 0;

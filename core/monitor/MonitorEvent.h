@@ -19,6 +19,8 @@ struct MonitorEvent {
                     // fields empty, "Update" off, bar at 0
         NoAccess,   // a device is present but may not be opened: the port's hint in the name
                     // field, the version field empty, "Update" off
+        Busy,       // a device is present but held by another program without sharing: as
+                    // NoAccess, with the port's busy hint
     };
     Kind kind = Kind::Lost;
     std::uint16_t version = 0; // the device's version, for Recognised

@@ -39,6 +39,11 @@ void ShowMonitorEvent(WindowView& view, const MonitorEvent& event) {
         view.deviceVersion.clear();
         view.updateEnabled = false;
         break;
+    case MonitorEvent::Kind::Busy:
+        view.deviceName = view.busyText;
+        view.deviceVersion.clear();
+        view.updateEnabled = false;
+        break;
     case MonitorEvent::Kind::Lost:
         ShowNoDevice(view);
         break;
@@ -73,10 +78,12 @@ void ShowUpdateEnded(WindowView& view, const UpdateEnded& ended) {
 
 } // namespace
 
-WindowView InitialView(std::string noAccessText, std::uint16_t releaseVersion) {
+WindowView InitialView(std::string noAccessText, std::string busyText,
+                       std::uint16_t releaseVersion) {
     WindowView view;
     view.fileVersion = FormatVersion(releaseVersion);
     view.noAccessText = std::move(noAccessText);
+    view.busyText = std::move(busyText);
     return view;
 }
 

@@ -21,8 +21,9 @@ namespace tarvex {
 
 // The view as the window opens: the device fields empty, "Update" off, the version of the
 // release the session writes. `noAccessText` is what the device name field says of a device
-// this user may not open.
-WindowView InitialView(std::string noAccessText, std::uint16_t releaseVersion);
+// this user may not open, `busyText` of one that another program holds.
+WindowView InitialView(std::string noAccessText, std::string busyText,
+                       std::uint16_t releaseVersion);
 
 WindowView NextView(const WindowView& view, const WindowInput& input);
 

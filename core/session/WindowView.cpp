@@ -14,7 +14,7 @@ bool operator==(const WindowView& a, const WindowView& b) {
            a.waitCursor == b.waitCursor && a.message == b.message && a.endWith == b.endWith &&
            a.deviceRecognised == b.deviceRecognised && a.busy == b.busy &&
            a.closeAfterUpdate == b.closeAfterUpdate && a.epoch == b.epoch &&
-           a.noAccessText == b.noAccessText;
+           a.noAccessText == b.noAccessText && a.busyText == b.busyText;
 }
 
 } // namespace tarvex

@@ -36,6 +36,7 @@ struct WindowView {
     std::optional<int> closeAfterUpdate; // a close asked for while busy
     std::uint32_t epoch = 0;             // monitor events of another epoch are stale
     std::string noAccessText;            // the device name field's text for NoAccess
+    std::string busyText;                // the device name field's text for Busy
 };
 
 bool operator==(const ClosingMessage& a, const ClosingMessage& b);

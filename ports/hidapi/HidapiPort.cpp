@@ -132,6 +132,12 @@ public:
                 "trigger'."};
     }
 
+    // A hidraw node is refused as busy only to an opener that asked for it exclusively.
+    AccessHint BusyHint() const override {
+        return {"Busy: another program holds the device",
+                "another program holds the device; close it and try again."};
+    }
+
     std::unique_ptr<ChangeWatch> WatchChanges(std::function<void()> changed) override {
         return m_changes.Watch(std::move(changed));
     }

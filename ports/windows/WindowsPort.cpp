@@ -269,6 +269,12 @@ public:
                 "HID devices."};
     }
 
+    // The opener that holds it is another program: a second updater, or a tool of the maker's.
+    AccessHint BusyHint() const override {
+        return {"Busy: another program holds the device",
+                "another program holds the device; close it and try again."};
+    }
+
     std::unique_ptr<ChangeWatch> WatchChanges(std::function<void()> changed) override {
         return m_changes.Watch(std::move(changed));
     }

@@ -3,6 +3,7 @@
 #include "res/Resource.h"
 #include "res/Templates.h"
 
+#include <cstring>
 #include <iterator>
 
 namespace res {
@@ -54,6 +55,18 @@ const DialogTemplate TEMPLATES[] = {
 };
 
 } // namespace
+
+std::uint16_t ClassOrdinal(const char* className) {
+    static const struct {
+        const char* name;
+        std::uint16_t ordinal;
+    } PREDEFINED[] = {{"BUTTON", 0x0080},  {"EDIT", 0x0081},      {"STATIC", 0x0082},
+                      {"LISTBOX", 0x0083}, {"SCROLLBAR", 0x0084}, {"COMBOBOX", 0x0085}};
+    for (const auto& entry : PREDEFINED) {
+        if (std::strcmp(entry.name, className) == 0) return entry.ordinal;
+    }
+    return 0;
+}
 
 const DialogTemplate* FindDialogTemplate(unsigned id) {
     for (const DialogTemplate& t : TEMPLATES) {

@@ -5,14 +5,18 @@ subsystem, and that it imports only DLLs that every Windows has (everything else
 statically), including the ones the program needs for its window, HID and setup calls.
 
 usage: check_pe.py EXE i386|x86-64 [console] [--version X.Y.Z.W --release VM.NN]
+                   [--dialogs DIALOGS.json]
 With "console", the console subsystem is expected instead, and no window DLL is required.
 With --version and --release, the executable's version block and manifest are read from its
 resources: both version numbers of the fixed part, the FileVersion and ProductVersion strings
 and the manifest's assembly version must be the program's version, and the InternalName must
 end in the release's.
+With --dialogs (the template data as the build wrote it for the resource script), the dialog
+resources must be there, each extended template with the data's header and every item of it.
 exit status: 0 when every check holds, 1 when one fails, 77 when the file was not built.
 """
 import argparse
+import json
 import os
 import re
 import struct
@@ -161,6 +165,90 @@ def version_failures(resources, version, release):
     return failures
 
 
+RT_DIALOG = 5
+CLASS_ORDINALS = {0x80: "BUTTON", 0x81: "EDIT", 0x82: "STATIC", 0x83: "LISTBOX",
+                  0x84: "SCROLLBAR", 0x85: "COMBOBOX"}
+
+
+def read_dialog(block):
+    """An extended dialog template (DLGTEMPLATEEX) as a dict like the build's template data:
+    the header, then each item DWORD-aligned; a class or text is a UTF-16 string or 0xFFFF and
+    an ordinal."""
+    offset = 0
+
+    def take(fmt):
+        nonlocal offset
+        values = struct.unpack_from("<" + fmt, block, offset)
+        offset += struct.calcsize("<" + fmt)
+        return values
+
+    def name_or_ordinal():
+        nonlocal offset
+        if struct.unpack_from("<H", block, offset)[0] == 0xFFFF:
+            return take("HH")[1]
+        end = offset
+        while block[end:end + 2] != b"\0\0":
+            end += 2
+        text = block[offset:end].decode("utf-16-le")
+        offset = end + 2
+        return text
+
+    version, signature, help_id, ex_style, style, count, x, y, cx, cy = take("HHIIIHhhhh")
+    if (version, signature, help_id) != (1, 0xFFFF, 0):
+        raise ValueError("not an extended dialog template with help id 0")
+    dialog = {"rect": [x, y, cx, cy], "style": style, "exStyle": ex_style,
+              "menu": name_or_ordinal(), "windowClass": name_or_ordinal(),
+              "caption": name_or_ordinal(), "items": []}
+    point_size, weight, italic, charset = take("HHBB")
+    dialog.update(pointSize=point_size, weight=weight, italic=italic, charset=charset,
+                  typeface=name_or_ordinal())
+    for _ in range(count):
+        offset = (offset + 3) & ~3
+        help_id, ex_style, style, x, y, cx, cy, item_id = take("IIIhhhhi")
+        window_class = name_or_ordinal()
+        text = name_or_ordinal()
+        extra, = take("H")
+        dialog["items"].append({
+            "helpId": help_id, "exStyle": ex_style, "style": style, "rect": [x, y, cx, cy],
+            "id": item_id, "extra": extra,
+            "class": CLASS_ORDINALS.get(window_class, window_class)
+            if isinstance(window_class, int) else window_class.upper(),
+            "text": "" if isinstance(text, int) else text,
+            "textOrdinal": text if isinstance(text, int) else 0})
+    return dialog
+
+
+def dialog_failures(resources, dialogs_json):
+    """What of each dialog resource differs from the template data."""
+    failures = []
+    with open(dialogs_json, encoding="utf-8") as f:
+        templates = json.load(f)
+    for want in templates:
+        name = f"dialog {want['id']}"
+        block = resources.get((RT_DIALOG, want["id"]))
+        if block is None:
+            failures.append(f"no {name}")
+            continue
+        got = read_dialog(block)
+        header = {"rect": want["rect"], "style": want["style"], "exStyle": want["exStyle"],
+                  "menu": "", "windowClass": "", "caption": want["caption"],
+                  "pointSize": want["pointSize"], "weight": 400, "italic": 0,
+                  "charset": want["charset"], "typeface": want["typeface"]}
+        for key, value in header.items():
+            if got[key] != value:
+                failures.append(f"{name}: {key} {got[key]!r}, expected {value!r}")
+        if len(got["items"]) != len(want["items"]):
+            failures.append(f"{name}: {len(got['items'])} items, expected {len(want['items'])}")
+        for n, (item, data) in enumerate(zip(got["items"], want["items"]), 1):
+            expected = {"helpId": 0, "exStyle": 0, "style": data["style"], "rect": data["rect"],
+                        "id": data["id"], "extra": 0, "class": data["class"].upper(),
+                        "text": data["text"], "textOrdinal": data["textOrdinal"]}
+            for key, value in expected.items():
+                if item[key] != value:
+                    failures.append(f"{name} item {n}: {key} {item[key]!r}, expected {value!r}")
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser(usage=__doc__)
     parser.add_argument("exe")
@@ -168,6 +256,7 @@ def main():
     parser.add_argument("console", nargs="?", choices=["console"])
     parser.add_argument("--version")
     parser.add_argument("--release")
+    parser.add_argument("--dialogs")
     args = parser.parse_args()
     if (args.version is None) != (args.release is None):
         sys.exit("--version and --release go together")
@@ -196,6 +285,8 @@ def main():
         failures.append(f"does not import {dll}")
     if args.version is not None:
         failures += version_failures(resources, args.version, args.release)
+    if args.dialogs is not None:
+        failures += dialog_failures(resources, args.dialogs)
     print(f"{path}: machine {machine:#06x}, magic {magic:#06x}, subsystem {subsystem}, "
           f"imports {', '.join(dlls)}")
     for failure in failures:

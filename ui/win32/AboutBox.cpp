@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "win32/AboutBox.h"
 
-#include "win32/DialogTemplate.h"
-
 #include "res/Resource.h"
-#include "res/Templates.h"
 
 namespace ui_win32 {
 namespace {
@@ -28,11 +25,7 @@ INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
 } // namespace
 
 INT_PTR RunAboutBox(HINSTANCE instance, HWND owner) {
-    const res::DialogTemplate* layout = res::FindDialogTemplate(IDD_ABOUT);
-    if (layout == nullptr) return -1;
-    const std::vector<std::uint8_t> bytes = BuildDialogTemplate(*layout);
-    return DialogBoxIndirectParamA(instance, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), owner,
-                                   &AboutProc, 0);
+    return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_ABOUT), owner, &AboutProc, 0);
 }
 
 } // namespace ui_win32

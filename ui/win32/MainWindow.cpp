@@ -2,11 +2,10 @@
 #include "win32/MainWindow.h"
 
 #include "win32/AboutBox.h"
-#include "win32/DialogTemplate.h"
+#include "win32/KeyboardMenu.h"
 #include "win32/WindowMessages.h"
 
 #include "res/Resource.h"
-#include "res/Templates.h"
 #include "update/Payload.h"
 
 #include <commctrl.h>
@@ -20,12 +19,8 @@ MainWindow::MainWindow(HINSTANCE instance, hid::Port& port, tarvex::Clock& clock
                  [this](const tarvex::WindowView& view) { Draw(view); }}) {}
 
 INT_PTR MainWindow::Run() {
-    const res::DialogTemplate* layout = res::FindDialogTemplate(IDD_MAIN);
-    if (layout == nullptr) return -1;
-    const std::vector<std::uint8_t> bytes = BuildDialogTemplate(*layout);
-    const INT_PTR result =
-        DialogBoxIndirectParamA(m_instance, reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()),
-                                nullptr, &DialogProc, reinterpret_cast<LPARAM>(this));
+    const INT_PTR result = DialogBoxParamA(m_instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr,
+                                           &DialogProc, reinterpret_cast<LPARAM>(this));
     // Every way the window ends stops the monitor first; this covers a window that ended
     // without its close passing through the session.
     m_session.Stop();
@@ -77,9 +72,10 @@ INT_PTR MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
     case WM_CONTEXTMENU:
         // Shift+F10 or the Menu key (the position -1, -1): the system menu, so that the About
-        // box can be reached from the keyboard where the window manager keeps Alt+Space. A
-        // field's own Copy menu still comes first from the field itself.
-        if (lParam != -1) return FALSE;
+        // box can be reached from the keyboard where the window manager keeps Alt+Space. Every
+        // control passes its keyboard menu on (KeyboardMenu.h); a right click on a field keeps
+        // the field's Copy menu.
+        if (!IsKeyboardContextMenu(lParam)) return FALSE;
         PostMessageA(m_window, WM_SYSCOMMAND, SC_KEYMENU, ' ');
         return TRUE;
     case WM_SESSION_EVENT:
@@ -106,6 +102,9 @@ void MainWindow::OnInitDialog() {
     SendMessageA(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon));
     SendMessageA(m_window, WM_SETICON, ICON_SMALL,
                  reinterpret_cast<LPARAM>(m_smallIcon ? m_smallIcon : m_bigIcon));
+
+    for (int control : {IDC_UPDATE, IDC_DEVICE_NAME, IDC_DEVICE_VERSION, IDC_FILE_VERSION})
+        PassKeyboardMenuToDialog(GetDlgItem(m_window, control));
 
     // Without its thread the window still shows and closes; it only never finds a device.
     m_session.Start();

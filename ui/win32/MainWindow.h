@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The main window: the dialog laid out from template IDD_MAIN, a plain dialog procedure, the
+// The main window: dialog IDD_MAIN from the resources, a plain dialog procedure, the
 // system menu with the About box. What it shows, and when, is the session's to decide
 // (core/session): the dialog procedure draws the session's view and passes on the user's
 // clicks, the dismissal of the closing message box and the close.

@@ -68,6 +68,10 @@ struct DialogTemplate {
 // The template with that id, or NULL.
 const DialogTemplate* FindDialogTemplate(unsigned id);
 
+// The ordinal that stands for a predefined window class ("BUTTON", "EDIT", "STATIC", ...) in a
+// compiled template, as the resource compiler writes it; 0 for any other class.
+std::uint16_t ClassOrdinal(const char* className);
+
 // The string table entry with that id, or NULL when there is none.
 const char* FindString(unsigned id);
 

@@ -20,6 +20,7 @@ public:
     std::vector<hid::InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override;
     hid::Opened Open(const std::string& path) override;
     hid::AccessHint NoAccessHint() const override { return m_hint; }
+    hid::AccessHint BusyHint() const override { return SimulatedBusyHint(); }
     // Plugging and unplugging on the bus hints these watches.
     std::unique_ptr<hid::ChangeWatch> WatchChanges(std::function<void()> changed) override {
         return m_bus.WatchChanges(std::move(changed));
@@ -28,6 +29,10 @@ public:
     static hid::AccessHint SimulatedAccessHint() {
         return {"No access to the simulated device",
                 "the simulated device was set to refuse this user."};
+    }
+    static hid::AccessHint SimulatedBusyHint() {
+        return {"The simulated device is busy",
+                "the simulated device was set to be held elsewhere."};
     }
 
 private:

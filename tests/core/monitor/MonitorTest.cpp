@@ -7,6 +7,7 @@
 #include "testsupport/CaseNames.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -193,11 +194,11 @@ TEST_F(MonitorTest, UnplugIsReportedWithTheHandleClosedAndTheDeviceIsFoundAgain)
 }
 
 // A device whose node this user may not open gets one NoAccess, not one a second; a node held
-// elsewhere gets nothing, as before.
+// elsewhere gets one Busy; any other refusal reads as no device and gets nothing.
 struct RefusedOpen {
     const char* name;
     hid::Result openResult;
-    bool noAccessReported;
+    std::optional<Kind> reported;
 };
 
 void PrintTo(const RefusedOpen& c, std::ostream* os) {
@@ -215,19 +216,21 @@ TEST_P(MonitorRefusedOpenTest, ReportedOnceWhenTheRightsAreMissing) {
     ASSERT_TRUE(WaitUntil([&] { return bus.OpenAttempts(device) >= 4; }));
     rig.monitor.Stop();
     const auto entries = rig.events.Entries();
-    ASSERT_EQ(entries.size(), GetParam().noAccessReported ? 1u : 0u);
+    ASSERT_EQ(entries.size(), GetParam().reported ? 1u : 0u);
     if (!entries.empty()) {
-        EXPECT_EQ(entries[0].event.kind, Kind::NoAccess);
+        EXPECT_EQ(entries[0].event.kind, *GetParam().reported);
         EXPECT_EQ(entries[0].event.epoch, rig.monitor.Epoch());
     }
     EXPECT_EQ(bus.OpenHandles(), 0u);
     EXPECT_TRUE(bus.Traffic().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(OpenResults, MonitorRefusedOpenTest,
-                         ::testing::Values(RefusedOpen{"NoAccess", hid::Result::NoAccess, true},
-                                           RefusedOpen{"Busy", hid::Result::Busy, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    OpenResults, MonitorRefusedOpenTest,
+    ::testing::Values(RefusedOpen{"NoAccess", hid::Result::NoAccess, Kind::NoAccess},
+                      RefusedOpen{"Busy", hid::Result::Busy, Kind::Busy},
+                      RefusedOpen{"Failed", hid::Result::Failed, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The hint gives way to the identification once the device opens, and to a Lost when the
 // device goes without ever having opened.

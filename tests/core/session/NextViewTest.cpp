@@ -18,6 +18,7 @@ using namespace tarvex;
 using Kind = MonitorEvent::Kind;
 
 constexpr char HINT[] = "No access: the port's hint";
+constexpr char BUSY_HINT[] = "Busy: the port's hint";
 constexpr char NAME[] = "Brenlo Tarvex for Quindle";
 constexpr int NONE = -1;
 
@@ -136,6 +137,12 @@ std::vector<Scenario> Scenarios() {
          {{Monitor(Kind::Recognised, 0x0122), recognised},
           {Monitor(Kind::NoAccess), Show(HINT)},
           {Monitor(Kind::Recognised, 0x0122), recognised}}},
+        {"BusyShowsThePortsBusyHintAndEmptiesTheVersion",
+         {{Monitor(Kind::Recognised, 0x0122), recognised},
+          {Monitor(Kind::Busy), Show(BUSY_HINT)},
+          {Monitor(Kind::NoAccess), Show(HINT)},
+          {Monitor(Kind::Busy), Show(BUSY_HINT)},
+          {Monitor(Kind::Lost), Show()}}},
         {"LossSetsTheBarBackToZero",
          {{Monitor(Kind::Recognised, 0x0122), recognised},
           {UpdateClicked{}, busy},
@@ -225,7 +232,7 @@ std::vector<Scenario> Scenarios() {
 class NextViewTest : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(NextViewTest, ShowsWhatEachInputSays) {
-    WindowView view = InitialView(HINT, 0x0123);
+    WindowView view = InitialView(HINT, BUSY_HINT, 0x0123);
     EXPECT_EQ(Project(view), Show());
     EXPECT_EQ(view.fileVersion, "V1.23");
     int at = 0;

@@ -45,7 +45,8 @@ protected:
 TEST_F(SessionTest, FirstViewIsDrawnBeforeTheMonitorStarts) {
     ASSERT_TRUE(rig.session.Start());
     ASSERT_EQ(rig.Draws().size(), 1u);
-    EXPECT_EQ(rig.Draws()[0], InitialView(rig.port.NoAccessHint().field, FILE_VERSION));
+    EXPECT_EQ(rig.Draws()[0],
+              InitialView(rig.port.NoAccessHint().field, rig.port.BusyHint().field, FILE_VERSION));
     EXPECT_TRUE(rig.session.IsMonitorRunning());
 }
 

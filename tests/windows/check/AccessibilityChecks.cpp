@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The main window as a screen reader and a keyboard user meet it: each field's name reaches MSAA
-// from the label before it in the template, and Shift+F10 opens the system menu. Nothing in the
-// program does this: the system's accessibility layer names an edit control after the static text
-// just before it, so the template's order is what keeps the names right.
+// The main window as a screen reader and a keyboard user meet it. Each field's name reaches MSAA
+// from the label before it in the template: the system's accessibility layer names an edit
+// control after the static text just before it, so the template's order is what keeps the
+// names right. Shift+F10 and the Menu key open the system menu from every control that takes
+// the focus.
 #include "Check.h"
 #include "Checks.h"
 #include "Drive.h"
@@ -18,6 +19,7 @@
 #include <oleacc.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -111,27 +113,78 @@ void CALLBACK LookForTheMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     EndMenu();
 }
 
-// Shift+F10 with "Update" focused opens the system menu, its About item last.
-void CheckShiftF10(HWND main) {
-    HWND update = GetDlgItem(main, IDC_UPDATE);
-    EnableWindow(update, TRUE);
-    SetFocus(update);
+void SetShiftKey(bool down) {
     BYTE keys[256] = {};
     GetKeyboardState(keys);
-    keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x80;
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = down ? 0x80 : 0x00;
     SetKeyboardState(keys);
+}
+
+// The keys as the keyboard sends them: F10 as a system key, with Shift held; the Menu key as
+// a plain key, pressed and let go.
+struct MenuKey {
+    const char* name;
+    bool shift;
+    UINT down, up;
+    WPARAM key;
+};
+constexpr MenuKey MENU_KEYS[] = {
+    {"Shift+F10", true, WM_SYSKEYDOWN, WM_SYSKEYUP, VK_F10},
+    {"the Menu key", false, WM_KEYDOWN, WM_KEYUP, VK_APPS},
+};
+
+// Runs `ask` with the menu watch set up; what came up, if anything.
+MenuSeen WatchForMenu(const std::function<void()>& ask) {
     g_menuSeen = MenuSeen{};
     const UINT_PTR timer = SetTimer(nullptr, 0, 10, &LookForTheMenu);
-    // F10 comes as a system key, as the keyboard sends it.
-    PostMessageA(update, WM_SYSKEYDOWN, VK_F10, 0);
+    ask();
     check::DispatchUntil([] { return g_menuSeen.shown; }, 300);
-    keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x00;
-    SetKeyboardState(keys);
     if (!g_menuSeen.shown) KillTimer(nullptr, timer);
-    std::printf("Shift+F10: menu %s, last item \"%s\"\n", g_menuSeen.shown ? "shown" : "not shown",
-                g_menuSeen.lastItem.c_str());
-    CHECK(g_menuSeen.shown);
-    CHECK_EQ_TEXT(g_menuSeen.lastItem, "&About.");
+    return g_menuSeen;
+}
+
+// Shift+F10 and the Menu key open the system menu, its About item last, from every control
+// that takes the focus: "Update" and the three fields. A right click on a field still opens
+// the field's own menu.
+void CheckContextMenus(HWND main) {
+    HWND update = GetDlgItem(main, IDC_UPDATE);
+    EnableWindow(update, TRUE);
+    const struct {
+        const char* name;
+        int id;
+    } CONTROLS[] = {{"Update", IDC_UPDATE},
+                    {"device name", IDC_DEVICE_NAME},
+                    {"device version", IDC_DEVICE_VERSION},
+                    {"file version", IDC_FILE_VERSION}};
+    for (const auto& control : CONTROLS) {
+        HWND focus = GetDlgItem(main, control.id);
+        for (const MenuKey& key : MENU_KEYS) {
+            SetFocus(focus);
+            SetShiftKey(key.shift);
+            const MenuSeen seen = WatchForMenu([&] {
+                PostMessageA(focus, key.down, key.key, 0);
+                PostMessageA(focus, key.up, key.key, 0xC0000001);
+            });
+            SetShiftKey(false);
+            std::printf("%s on %s: menu %s, last item \"%s\"\n", key.name, control.name,
+                        seen.shown ? "shown" : "not shown", seen.lastItem.c_str());
+            CHECK(seen.shown);
+            CHECK_EQ_TEXT(seen.lastItem, "&About.");
+            CHECK(GetFocus() == focus); // the menu gave the focus back
+        }
+    }
+    for (int id : {IDC_DEVICE_NAME, IDC_DEVICE_VERSION, IDC_FILE_VERSION}) {
+        HWND field = GetDlgItem(main, id);
+        SetFocus(field);
+        const MenuSeen seen = WatchForMenu([&] {
+            PostMessageA(field, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(4, 4));
+            PostMessageA(field, WM_RBUTTONUP, 0, MAKELPARAM(4, 4));
+        });
+        std::printf("right click on field %d: menu %s, last item \"%s\"\n", id,
+                    seen.shown ? "shown" : "not shown", seen.lastItem.c_str());
+        CHECK(seen.shown);
+        CHECK(!seen.lastItem.empty() && seen.lastItem != "&About.");
+    }
 }
 
 } // namespace
@@ -141,7 +194,7 @@ void CheckAccessibility() {
     Rig rig;
     check::WhenShown(MAIN_CAPTION, [&](HWND main) {
         CheckFieldNames(main);
-        CheckShiftF10(main);
+        CheckContextMenus(main);
         PostMessageA(main, WM_COMMAND, IDCANCEL, 0);
     });
     CHECK_EQ_NUM(rig.window.Run(), IDCANCEL);

@@ -108,15 +108,21 @@ void CheckTransfers(hid::Port& port) {
     CHECK_EQ_TEXT(hid::Describe(nearEnd.Write(sent)), hid::Describe(Result::Gone));
 }
 
-// What a Windows user is told of a device that may not be opened is about Windows.
+// What a Windows user is told of a device that may not be opened is about Windows; a device
+// held by another program gets words of its own.
 void CheckAccessHint(const hid::Port& port) {
-    const hid::AccessHint hint = port.NoAccessHint();
-    CHECK(!hint.field.empty());
-    CHECK(!hint.remedy.empty());
-    for (const std::string& text : {hint.field, hint.remedy}) {
-        CHECK(text.find("udev") == std::string::npos);
-        CHECK(text.find("rules") == std::string::npos);
-        CHECK(text.find("sudo") == std::string::npos);
+    const hid::AccessHint noAccess = port.NoAccessHint();
+    const hid::AccessHint busy = port.BusyHint();
+    CHECK(busy.field != noAccess.field);
+    CHECK(busy.field.find("another program") != std::string::npos);
+    for (const hid::AccessHint& hint : {noAccess, busy}) {
+        CHECK(!hint.field.empty());
+        CHECK(!hint.remedy.empty());
+        for (const std::string& text : {hint.field, hint.remedy}) {
+            CHECK(text.find("udev") == std::string::npos);
+            CHECK(text.find("rules") == std::string::npos);
+            CHECK(text.find("sudo") == std::string::npos);
+        }
     }
 }
 

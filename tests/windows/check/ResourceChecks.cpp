@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The resources of the built executable, read from its file: the version block with its exact
-// strings and the versions the build gave it, the icon group with its eleven images, the string
-// table and the manifest.
+// strings and the versions the build gave it, the icon group with its eleven images, the two
+// dialogs byte for byte as the template data makes them, the string table and the manifest.
 #include "Check.h"
 #include "Checks.h"
+#include "DialogTemplate.h"
 
 #include <windows.h>
 
@@ -15,6 +16,7 @@
 #include <winver.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -152,6 +154,45 @@ void CheckIconGroup(HMODULE hModule) {
     CHECK(images[1].size() > 8 && std::memcmp(images[1].data(), PNG_SIGNATURE, 8) != 0);
 }
 
+// The template as the resource compiler writes it: a class that is not predefined goes by its
+// name in capitals (the system matches class names without regard to case).
+std::vector<std::uint8_t> AsCompiled(const res::DialogTemplate& layout) {
+    std::vector<std::string> classNames;
+    for (std::size_t i = 0; i < layout.itemCount; ++i) {
+        std::string name = layout.items[i].className;
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+        classNames.push_back(name);
+    }
+    std::vector<res::DialogItem> items(layout.items, layout.items + layout.itemCount);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i].className = classNames[i].c_str();
+    res::DialogTemplate compiled = layout;
+    compiled.items = items.data();
+    return check::BuildDialogTemplate(compiled);
+}
+
+// Each dialog resource is the template data's, header and every item, in English (United
+// States): the resource compiler wrote it from the script generated from that data.
+void CheckDialogs(HMODULE hModule) {
+    const WORD english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    for (unsigned id : {IDD_ABOUT, IDD_MAIN}) {
+        const res::DialogTemplate* layout = res::FindDialogTemplate(id);
+        CHECK(layout != nullptr);
+        if (layout == nullptr) continue;
+        const std::vector<BYTE> resource =
+            Resource(hModule, MAKEINTRESOURCEA(5) /* RT_DIALOG */, MAKEINTRESOURCEA(id), english);
+        const std::vector<std::uint8_t> expected = AsCompiled(*layout);
+        const auto differ =
+            std::mismatch(resource.begin(), resource.end(), expected.begin(), expected.end());
+        const std::size_t at = static_cast<std::size_t>(differ.first - resource.begin());
+        std::printf("dialog %u: %zu bytes, the template data's %zu, the same up to byte %zu\n", id,
+                    resource.size(), expected.size(), at);
+        CHECK_EQ_NUM(resource.size(), expected.size());
+        CHECK_EQ_NUM(at, expected.size());
+    }
+}
+
 void CheckStringsAndManifest(HMODULE hModule) {
     char text[64] = {};
     CHECK_EQ_NUM(::LoadStringA(hModule, IDS_ABOUT, text, sizeof text), 7);
@@ -176,6 +217,7 @@ void CheckResources(const char* exePath) {
     CHECK(hModule != nullptr);
     if (hModule == nullptr) return;
     CheckIconGroup(hModule);
+    CheckDialogs(hModule);
     CheckStringsAndManifest(hModule);
     ::FreeLibrary(hModule);
 }

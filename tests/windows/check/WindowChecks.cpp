@@ -2,8 +2,8 @@
 // The main window as the program runs it (its own modal loop), over the simulated bus and the
 // test clock: its controls against the template data and its starting state, the system menu
 // and the About box's modal run, Enter, Esc and the close command, the session's view drawn as
-// it is, a whole update with its closing message box, Shift as it was at the click, and a
-// click that finds the device gone.
+// it is, a whole update with its closing message box, Shift as it was at the click, a click
+// that finds the device gone, and a device held elsewhere or without access.
 #include "Check.h"
 #include "Checks.h"
 #include "Drive.h"
@@ -289,6 +289,35 @@ void CheckDeviceGoneAtTheClick() {
     CHECK_EQ_NUM(rig.window.Run(), IDCANCEL);
 }
 
+// A device that another program holds without sharing, and one this user may not open: the
+// port's hint for each in the name field, nothing else; once it opens, the device as usual.
+void CheckRefusedDevice() {
+    const struct {
+        hid::Result refusal;
+        std::string hint;
+    } CASES[] = {
+        {hid::Result::Busy, sim::SimPort::SimulatedBusyHint().field},
+        {hid::Result::NoAccess, sim::SimPort::SimulatedAccessHint().field},
+    };
+    for (const auto& c : CASES) {
+        Rig rig;
+        sim::InterfaceSpec kind = sim::DeviceSpec();
+        kind.openResult = c.refusal;
+        const sim::InterfaceId device = rig.bus.PlugDevice(DeviceFaults(), kind);
+        check::WhenShown(MAIN_CAPTION, [&](HWND main) {
+            CHECK(check::DispatchUntil([&] { return ItemText(main, IDC_DEVICE_NAME) == c.hint; }));
+            CHECK_EQ_TEXT(ItemText(main, IDC_DEVICE_VERSION), "");
+            CHECK(!UpdateEnabled(main));
+            rig.bus.SetOpenResult(device, hid::Result::Ok);
+            CHECK(check::DispatchUntil(
+                [&] { return ItemText(main, IDC_DEVICE_NAME) == tarvex::DEVICE_NAME_TEXT; }));
+            CHECK(UpdateEnabled(main));
+            PostMessageA(main, WM_COMMAND, IDCANCEL, 0);
+        });
+        CHECK_EQ_NUM(rig.window.Run(), IDCANCEL);
+    }
+}
+
 } // namespace
 
 void CheckMainWindow() {
@@ -297,4 +326,5 @@ void CheckMainWindow() {
     CheckUpdate();
     CheckShiftAtTheClick();
     CheckDeviceGoneAtTheClick();
+    CheckRefusedDevice();
 }

@@ -106,10 +106,8 @@ std::string UsageText(const std::string& name) {
 }
 
 std::string NoAccessHint(const std::string& path, hid::Result why, const hid::Port& port) {
-    if (why == hid::Result::Busy)
-        return "No access to " + path +
-               " (busy): another program holds it; close it and try again.";
-    return "No access to " + path + " (" + hid::Describe(why) + "): " + port.NoAccessHint().remedy;
+    const hid::AccessHint hint = why == hid::Result::Busy ? port.BusyHint() : port.NoAccessHint();
+    return "No access to " + path + " (" + hid::Describe(why) + "): " + hint.remedy;
 }
 
 int Run(const std::vector<std::string>& args, Environment& env) {

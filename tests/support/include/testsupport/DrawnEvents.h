@@ -16,6 +16,7 @@ inline std::vector<tarvex::SessionEvent> EventsTouchingEveryControl() {
         tarvex::UpdateProgress{7, 36},
         tarvex::MonitorEvent{Kind::Unknown, 0x0999, 0},
         tarvex::MonitorEvent{Kind::NoAccess, 0, 0},
+        tarvex::MonitorEvent{Kind::Busy, 0, 0},
         tarvex::MonitorEvent{Kind::Recognised, 0x1A05, 0},
         tarvex::DeviceVersionRead{0x0123},
         tarvex::MonitorEvent{Kind::Lost, 0, 0},

@@ -20,6 +20,7 @@ public:
     }
     hid::Opened Open(const std::string& path) override { return m_port.Open(path); }
     hid::AccessHint NoAccessHint() const override { return m_port.NoAccessHint(); }
+    hid::AccessHint BusyHint() const override { return m_port.BusyHint(); }
 
 private:
     hid::Port& m_port;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Extended dialog templates (the DLGTEMPLATEEX layout) built in memory from the template data in
-// res/, so that both window systems create their dialogs from one description.
+// res/, byte for byte as the resource compiler writes a DIALOGEX: what the executable's dialog
+// resources are compared with.
 #pragma once
 
 #include "res/Templates.h"
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace ui_win32 {
+namespace check {
 
 // The template as the dialog manager reads it. The vector's storage is suitably aligned for the
 // records in it (DWORD alignment is what the dialog manager needs).
@@ -18,4 +19,4 @@ std::vector<std::uint8_t> BuildDialogTemplate(const res::DialogTemplate& dialog)
 // The text as UTF-16 code units, without terminator; invalid UTF-8 sequences become U+FFFD.
 std::u16string Utf8ToUtf16(const char* text);
 
-} // namespace ui_win32
+} // namespace check

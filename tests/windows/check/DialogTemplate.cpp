@@ -4,13 +4,13 @@
 // template has DS_SETFONT), then each item DWORD-aligned (help id, extended style, style,
 // position and size, a 32-bit id, class, text, size of creation data). Strings are UTF-16 and
 // zero-terminated; a class or text may instead be 0xFFFF followed by an ordinal.
-#include "win32/DialogTemplate.h"
+#include "DialogTemplate.h"
 
 #include <cstring>
 #include <string>
 #include <utility>
 
-namespace ui_win32 {
+namespace check {
 namespace {
 
 constexpr std::uint16_t FONT_WEIGHT_NORMAL = 400;
@@ -46,19 +46,6 @@ private:
     }
 };
 
-// The predefined classes have ordinals in a template, as the resource compiler writes them.
-std::uint16_t ClassOrdinal(const char* className) {
-    static const struct {
-        const char* name;
-        std::uint16_t ordinal;
-    } PREDEFINED[] = {{"BUTTON", 0x0080},  {"EDIT", 0x0081},      {"STATIC", 0x0082},
-                      {"LISTBOX", 0x0083}, {"SCROLLBAR", 0x0084}, {"COMBOBOX", 0x0085}};
-    for (const auto& entry : PREDEFINED) {
-        if (std::strcmp(entry.name, className) == 0) return entry.ordinal;
-    }
-    return 0;
-}
-
 void WriteItem(TemplateWriter& out, const res::DialogItem& item) {
     out.AlignToDword();
     out.Dword(0); // help id
@@ -69,7 +56,7 @@ void WriteItem(TemplateWriter& out, const res::DialogItem& item) {
     out.Short(item.cx);
     out.Short(item.cy);
     out.Dword(static_cast<std::uint32_t>(item.id)); // IDC_STATIC (-1) as 0xFFFFFFFF
-    if (const std::uint16_t ordinal = ClassOrdinal(item.className))
+    if (const std::uint16_t ordinal = res::ClassOrdinal(item.className))
         out.Ordinal(ordinal);
     else
         out.Text(item.className);
@@ -143,4 +130,4 @@ std::u16string Utf8ToUtf16(const char* text) {
     return out;
 }
 
-} // namespace ui_win32
+} // namespace check
