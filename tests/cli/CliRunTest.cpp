@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -45,16 +46,21 @@ private:
     unsigned m_waits = 0;
 };
 
-// A stream that sets the stop flag once a given text has been written to it.
+// A stream that asks for a stop, as the stop handler does, once a given text has been written
+// to it.
 class StopWhenSeen : public std::stringbuf {
 public:
     StopWhenSeen(std::string text, cli::StopSignal& stop) : m_text(std::move(text)), m_stop(stop) {}
 
 protected:
     int sync() override {
-        if (str().find(m_text) != std::string::npos) m_stop.requested = true;
+        if (!asked && str().find(m_text) != std::string::npos) asked = m_stop.Request();
         return 0;
     }
+
+private:
+public:
+    std::optional<cli::StopSignal::Asked> asked;
 
 private:
     std::string m_text;
@@ -109,17 +115,43 @@ TEST(Wait, PortsHintEndsThePollsWaitAtOnce) {
     EXPECT_NE(run.out.str().find("Version: V1.22"), std::string::npos);
 }
 
-TEST(Stop, AskedBeforeTheFirstEraseNothingIsErased) {
+// The race of the stop with the first erase, with the stop asked for exactly as the worker
+// is about to claim the state for writing. The stop wins: no erase goes out, and the handler
+// may end the program at once.
+TEST(Stop, AskedAsTheFirstEraseGoesOutTheStopWinsAndNothingIsErased) {
     Rig run;
     testsupport::TestClock clock;
     run.bus.PlugDevice(PluggingClock::DeviceFaults());
     std::ostringstream err;
-    run.stop.requested = true;
     cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
+    std::optional<cli::StopSignal::Asked> asked;
+    env.beforeBlock = [&](std::size_t, unsigned blocksWritten) {
+        if (blocksWritten == 0) asked = run.stop.Request();
+    };
     EXPECT_EQ(cli::Run({"update"}, env), cli::EXIT_FAILED);
+    EXPECT_EQ(asked, cli::StopSignal::Asked::EndNow);
+    EXPECT_EQ(run.stop.Current(), cli::StopSignal::State::Stopped);
     EXPECT_EQ(err.str(), "Update stopped before the first block was erased.\n");
     EXPECT_EQ(Taken(run.bus, 0xE1), 2u); // the identification's and the update's
     EXPECT_EQ(Taken(run.bus, 0xE3), 0u); // no erase
+}
+
+// The other order: the worker has claimed the state and its first erase is going out. The stop
+// then waits for the end of that block: one whole block, and the update stops.
+TEST(Stop, AskedJustAfterTheWorkerClaimedItTheFirstBlockIsFinished) {
+    Rig run;
+    testsupport::TestClock clock;
+    run.bus.PlugDevice(PluggingClock::DeviceFaults());
+    StopWhenSeen watch("sim:hid/1: writing 35 blocks\n", run.stop);
+    std::ostream err(&watch);
+    cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
+    EXPECT_EQ(cli::Run({"update"}, env), cli::EXIT_FAILED);
+    EXPECT_EQ(watch.asked, cli::StopSignal::Asked::AfterBlock);
+    EXPECT_NE(watch.str().find("Update stopped after block 1/35.\n"), std::string::npos)
+        << watch.str();
+    EXPECT_EQ(Taken(run.bus, 0xE3), 1u);
+    EXPECT_EQ(Taken(run.bus, 0xE4), 1u);
+    EXPECT_EQ(Taken(run.bus, 0xE5), 1u + 1u); // the identification's, then block 0's
 }
 
 TEST(Stop, AskedWhileWritingEndsAfterTheCurrentBlockWithCode3) {
@@ -130,7 +162,7 @@ TEST(Stop, AskedWhileWritingEndsAfterTheCurrentBlockWithCode3) {
     std::ostream err(&watch);
     cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
     EXPECT_EQ(cli::Run({"update"}, env), cli::EXIT_FAILED);
-    EXPECT_TRUE(run.stop.writing);
+    EXPECT_EQ(run.stop.Current(), cli::StopSignal::State::Stopping);
     const std::string text = watch.str();
     EXPECT_NE(text.find("sim:hid/1: block 10/35\nUpdate stopped after block 10/35.\n"
                         "The firmware is incomplete: update the device again.\n"),

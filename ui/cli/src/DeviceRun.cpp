@@ -79,20 +79,26 @@ DeviceResult DeviceRun::UpdateOne(BootLoaderLink& link, std::size_t index) {
     if (!identity.recognised) return UnknownDeviceResult(path, identity, m_options.all);
 
     tarvex::UpdateObserver observer;
-    observer.progress = [this, index](unsigned position, unsigned) {
-        if (position >= 1 && position <= tarvex::BLOCK_COUNT) m_console.Blocks(index, position);
+    unsigned blocksWritten = 0;
+    observer.progress = [this, index, &blocksWritten](unsigned position, unsigned) {
+        if (position < 1 || position > tarvex::BLOCK_COUNT) return;
+        blocksWritten = position;
+        m_console.Blocks(index, position);
     };
     std::optional<std::uint16_t> reportedVersion;
     observer.deviceVersion = [&reportedVersion](std::uint16_t version) {
         reportedVersion = version;
     };
-    // Asked right before the first erase and after each verified block.
+    // Asked right before the first erase and after each verified block. The first erase goes
+    // out only once this worker has claimed the stop state for writing: a stop that claimed it
+    // first means that no block of any device is begun.
     bool writing = false;
-    observer.stopRequested = [this, index, &writing] {
-        m_env.stop.writing = true;
-        if (m_env.stop.requested) return true;
-        if (!writing) m_console.Writing(index);
+    observer.stopRequested = [this, index, &path, &writing, &blocksWritten] {
+        if (m_env.beforeBlock) m_env.beforeBlock(index, blocksWritten);
+        if (writing) return m_env.stop.Requested();
+        if (!m_env.stop.StartWriting()) return true;
         writing = true;
+        m_console.Writing(index, path);
         return false;
     };
     tarvex::UpdateRequest request;
