@@ -174,6 +174,51 @@ TEST(Stop, AskedWhileWritingEndsAfterTheCurrentBlockWithCode3) {
     EXPECT_EQ(Taken(run.bus, 0xE5), 1u + 10u); // the identification's, then one per block
 }
 
+// An interface listed but not opened: only a refusal of this user earns the platform's remedy.
+// One unplugged between the listing and the open is simply not there.
+TEST(NotOpened, OnlyARealRefusalGetsTheRemedy) {
+    const std::string remedy = sim::SimPort::SimulatedAccessHint().remedy;
+    const struct {
+        hid::Result open;
+        std::string err;
+    } cases[] = {
+        {hid::Result::Gone, "No device found.\n"},
+        {hid::Result::NoAccess, "No access to sim:hid/1 (permission denied): " + remedy + "\n"},
+        {hid::Result::Busy, "No access to sim:hid/1 (busy): another program holds it; close it "
+                            "and try again.\n"},
+        {hid::Result::Failed, "Cannot open sim:hid/1 (failed).\n"},
+    };
+    for (const auto& c : cases) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"update"}, {"update", "--all"}, {"verify"}, {"info"}}) {
+            SCOPED_TRACE(hid::Describe(c.open) + std::string(": ") + args.front() +
+                         (args.size() > 1 ? " --all" : ""));
+            Rig run;
+            testsupport::TestClock clock;
+            run.bus.SetOpenResult(run.bus.PlugDevice(PluggingClock::DeviceFaults()), c.open);
+            std::ostringstream err;
+            cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
+            EXPECT_EQ(cli::Run(args, env), cli::EXIT_NO_DEVICE);
+            const bool all = args.size() > 1;
+            EXPECT_EQ(err.str(), (all ? "sim:hid/1: " : "") + c.err);
+        }
+    }
+}
+
+// The first interface would not open, so the update writes to the second: its progress says so.
+TEST(Progress, NamesTheInterfaceInUse) {
+    Rig run;
+    testsupport::TestClock clock;
+    run.bus.SetOpenResult(run.bus.PlugDevice(PluggingClock::DeviceFaults()), hid::Result::Busy);
+    run.bus.PlugDevice(PluggingClock::DeviceFaults());
+    std::ostringstream err;
+    cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
+    EXPECT_EQ(cli::Run({"update"}, env), cli::EXIT_DONE) << err.str();
+    EXPECT_EQ(err.str().rfind("sim:hid/2: writing 35 blocks\n", 0), 0u) << err.str();
+    EXPECT_NE(err.str().find("sim:hid/2: all 35 blocks written\n"), std::string::npos);
+    EXPECT_EQ(err.str().find("sim:hid/1"), std::string::npos) << err.str();
+}
+
 // The device answers the identification's checksum request only after the read waiting for it
 // has given up. The update, on a handle opened after the identification, never reads that
 // answer as its own: every step gets its own answer and the update succeeds.

@@ -101,10 +101,17 @@ std::string UsageText(const std::string& name) {
 }
 
 std::string NoAccessHint(const std::string& path, hid::Result why, const hid::Port& port) {
-    if (why == hid::Result::Busy)
+    switch (why) {
+    case hid::Result::Busy:
         return "No access to " + path +
                " (busy): another program holds it; close it and try again.";
-    return "No access to " + path + " (" + hid::Describe(why) + "): " + port.NoAccessHint().remedy;
+    case hid::Result::NoAccess:
+        return "No access to " + path + " (" + hid::Describe(why) +
+               "): " + port.NoAccessHint().remedy;
+    default:
+        // Not a refusal of this user: the platform's remedy for one would mislead.
+        return "Cannot open " + path + " (" + hid::Describe(why) + ").";
+    }
 }
 
 int Run(const std::vector<std::string>& args, Environment& env) {

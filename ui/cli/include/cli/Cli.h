@@ -48,7 +48,8 @@ int Run(const std::vector<std::string>& args, Environment& env);
 // The usage text, exit codes included.
 std::string UsageText(const std::string& programName);
 
-// The one-line hint for a device present but not openable.
+// The one-line hint for a device present but not openable: the platform's remedy only where
+// this user was refused.
 std::string NoAccessHint(const std::string& path, hid::Result why, const hid::Port& port);
 
 } // namespace cli
