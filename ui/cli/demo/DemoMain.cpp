@@ -31,13 +31,17 @@ bool Flash(sim::SimBus& bus, sim::InterfaceId id, sim::SimPort& port) {
     return run.Ran() && run.outcome.succeeded;
 }
 
-// Holds the update before block `block` until a stop is asked for (a minute at most).
-std::function<void(std::size_t, unsigned)> HoldAt(unsigned block, const cli::StopSignal& stop) {
-    return [block, &stop](std::size_t device, unsigned blocksWritten) {
+// Holds the update before block `block` until the handler has answered a stop (a minute at
+// most): its line is out before the update goes on, and one that ends the program at once
+// ends it here.
+std::function<void(std::size_t, unsigned)> HoldAt(unsigned block) {
+    return [block](std::size_t device, unsigned blocksWritten) {
         if (blocksWritten != block) return;
-        std::cerr << "holding before block " << block << " (device " << device + 1 << ")"
-                  << std::endl;
-        for (int i = 0; i < 60000 && !stop.Requested(); ++i)
+        // One write, so the whole line is out before anyone acts on it.
+        std::cerr << "holding before block " + std::to_string(block) + " (device " +
+                         std::to_string(device + 1) + ")\n"
+                  << std::flush;
+        for (int i = 0; i < 60000 && cli::StopsAnswered() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
 }
@@ -91,7 +95,7 @@ int main(int argc, char** argv) {
 
     cli::Environment env{port, tarvex::SystemClock(),         std::cout, std::cerr, stop,
                          name, cli::StandardErrorIsTerminal()};
-    if (parsed.setup.holdAtBlock) env.beforeBlock = HoldAt(*parsed.setup.holdAtBlock, stop);
+    if (parsed.setup.holdAtBlock) env.beforeBlock = HoldAt(*parsed.setup.holdAtBlock);
     const int code = cli::Run(parsed.rest, env);
     for (const std::string& arg : parsed.rest)
         if (arg == "--help" || arg == "-h") std::cout << '\n' << clidemo::DEMO_USAGE;

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "cli/Terminal.h"
 
+#include <atomic>
+
 #ifdef _WIN32
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
 #include <io.h>
 #else
@@ -18,6 +19,8 @@ namespace cli {
 namespace {
 
 StopSignal* g_stop = nullptr;
+// Stops answered so far: the handler's line for each is on standard error.
+std::atomic<unsigned> g_answered{0};
 
 const char INTERRUPTED_TEXT[] = "\nInterrupted before the first erase: nothing was written.\n";
 const char STOPPING_TEXT[] = "\nStopping after the current block...\n";
@@ -46,6 +49,7 @@ BOOL WINAPI OnConsoleEvent(DWORD type) {
     case StopSignal::Asked::Already:
         break;
     }
+    ++g_answered;
     if (!EndsTheProcess(type)) return TRUE;
     // The system ends the process as soon as this returns, or after its time-out if it does not:
     // the block in progress is finished and the command's message written first.
@@ -70,6 +74,7 @@ void TakeStopSignals(sigset_t signals) {
         case StopSignal::Asked::Already:
             break;
         }
+        ++g_answered;
     }
 }
 
@@ -105,6 +110,10 @@ void InstallInterruptHandler(StopSignal& stop) {
     std::signal(SIGPIPE, SIG_IGN);
     std::thread(TakeStopSignals, signals).detach();
 #endif
+}
+
+unsigned StopsAnswered() {
+    return g_answered.load();
 }
 
 void CommandEnded(int code) {

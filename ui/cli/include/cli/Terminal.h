@@ -29,6 +29,10 @@ bool StandardErrorIsTerminal();
 // Called first thing in main, before any other thread starts.
 void InstallInterruptHandler(StopSignal& stop);
 
+// How many stops the handler has answered so far, its line for each written (the one that ends
+// the program at once never returns).
+unsigned StopsAnswered();
+
 // The command has ended with `code`: a console event that waits for it ends the program with it.
 void CommandEnded(int code);
 
