@@ -45,19 +45,19 @@ bool RunWithEvent(const std::string& demo, unsigned block, DWORD event, Ended& e
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    HANDLE nul = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                             nullptr);
+    HANDLE nul =
+        CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = nul;
     startup.hStdOutput = nul;
     startup.hStdError = writeEnd;
-    std::string command = "\"" + demo + "\" --show-traffic --hold-at-block " +
-                          std::to_string(block) + " update";
+    std::string command =
+        "\"" + demo + "\" --show-traffic --hold-at-block " + std::to_string(block) + " update";
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                       nullptr, &startup, &process);
+                                        nullptr, &startup, &process);
     CloseHandle(writeEnd);
     CloseHandle(nul);
     if (!started) {
@@ -68,13 +68,13 @@ bool RunWithEvent(const std::string& demo, unsigned block, DWORD event, Ended& e
     bool ok = ReadUntil(readEnd, text, "(device 1)\n");
     if (ok) {
         // The system's own way in: its control routine, on a new thread of the program.
-        const auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "CtrlRoutine")));
-        HANDLE thread = routine ? CreateRemoteThread(process.hProcess, nullptr, 0, routine,
-                                                     reinterpret_cast<LPVOID>(
-                                                         static_cast<ULONG_PTR>(event)),
-                                                     0, nullptr)
-                                : nullptr;
+        const auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleA("kernel32.dll"), "CtrlRoutine")));
+        HANDLE thread =
+            routine ? CreateRemoteThread(process.hProcess, nullptr, 0, routine,
+                                         reinterpret_cast<LPVOID>(static_cast<ULONG_PTR>(event)), 0,
+                                         nullptr)
+                    : nullptr;
         ok = thread != nullptr;
         if (thread) CloseHandle(thread);
     }

@@ -127,11 +127,25 @@ int DeviceRun::Update(const std::vector<hid::InterfaceInfo>& interfaces) {
     return ReportResults(m_console, m_options, results, "update");
 }
 
+DeviceResult DeviceRun::VerifyOne(BootLoaderLink& link, const tarvex::Release& release) {
+    // As for an update: a device that the identification does not recognise is sent nothing
+    // more.
+    const std::string path = link.Path();
+    const tarvex::Identity identity = tarvex::IdentifyDevice(link);
+    if (!identity.recognised) return UnknownDeviceResult(path, identity, m_options.all);
+    // On a handle opened afresh, as the update's: an answer to the identification that came
+    // after its read gave up is never taken for a block's checksum.
+    const WalkResult walk = link.OpenPath(path);
+    if (walk != WalkResult::Found)
+        return NotOpenedResult(path, walk, link.LastOpenResult(), m_env.port);
+    return VerifyResult(path, tarvex::VerifyFirmware(link, release), release);
+}
+
 int DeviceRun::Verify(const std::vector<hid::InterfaceInfo>& interfaces) {
     const tarvex::Release release = tarvex::BuiltInRelease();
     const std::vector<DeviceResult> results =
-        RunOnChosen(interfaces, [&release](BootLoaderLink& link, std::size_t) {
-            return VerifyResult(link.Path(), tarvex::VerifyFirmware(link, release), release);
+        RunOnChosen(interfaces, [this, &release](BootLoaderLink& link, std::size_t) {
+            return VerifyOne(link, release);
         });
     return ReportResults(m_console, m_options, results, "verify");
 }
