@@ -83,14 +83,89 @@ struct Rig {
     std::ostringstream out;
 };
 
+// A clock whose time moves only when the program waits on it, or when a test moves it (a
+// listing that takes long). It can also play a steady stream of hints: each wait then ends
+// after `hintEvery`, as another device's hot-plug events would end it.
+class ManualClock : public tarvex::Clock {
+public:
+    bool WaitFor(std::condition_variable&, std::unique_lock<std::mutex>&,
+                 std::chrono::milliseconds duration, const std::function<bool()>& wake) override {
+        m_waits.push_back(duration);
+        // A bound, so that a program that never reaches its deadline ends the test.
+        if (hintEvery > 0ms && duration > hintEvery && m_waits.size() < 1000) {
+            m_now += hintEvery;
+            return true;
+        }
+        m_now += duration;
+        return wake();
+    }
+    void Sleep(std::chrono::milliseconds duration) override { m_now += duration; }
+    std::chrono::steady_clock::time_point Now() override { return m_now; }
+
+    void Advance(std::chrono::milliseconds duration) { m_now += duration; }
+    std::chrono::milliseconds Elapsed() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(m_now - m_start);
+    }
+    const std::vector<std::chrono::milliseconds>& Waits() const { return m_waits; }
+
+    std::chrono::milliseconds hintEvery{0};
+
+private:
+    const std::chrono::steady_clock::time_point m_start{std::chrono::hours(1)};
+    std::chrono::steady_clock::time_point m_now = m_start;
+    std::vector<std::chrono::milliseconds> m_waits;
+};
+
+// A port whose listing takes `cost` of the clock's time, as a slow system's does.
+class SlowListingPort : public sim::SimPort {
+public:
+    SlowListingPort(sim::SimBus& bus, ManualClock& clock, std::chrono::milliseconds cost)
+        : SimPort(bus), m_clock(clock), m_cost(cost) {}
+    std::vector<hid::InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override {
+        m_clock.Advance(m_cost);
+        ++listings;
+        return SimPort::List(vendorId, productId);
+    }
+    unsigned listings = 0;
+
+private:
+    ManualClock& m_clock;
+    std::chrono::milliseconds m_cost;
+};
+
 TEST(Wait, PollsOnTheClockUntilTheTimeIsUp) {
     Rig run;
-    testsupport::TestClock clock;
+    ManualClock clock;
     std::ostringstream err;
     cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
     EXPECT_EQ(cli::Run({"info", "--wait", "3"}, env), cli::EXIT_NO_DEVICE);
     EXPECT_EQ(clock.Waits(), std::vector<std::chrono::milliseconds>(12, 250ms));
     EXPECT_EQ(err.str(), "No device found.\n");
+}
+
+// --wait keeps to its seconds on the clock, whatever the listings cost and however many hints
+// come: it ends with the first listing at or after its deadline.
+TEST(Wait, KeepsToItsSecondsWhateverTheListingCostsAndHowManyHintsCome) {
+    const struct {
+        const char* name;
+        std::chrono::milliseconds listingCost;
+        std::chrono::milliseconds hintEvery;
+    } cases[] = {{"a listing takes a second", 1000ms, 0ms},
+                 {"a hint every 100 ms", 0ms, 100ms},
+                 {"both", 700ms, 30ms}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig run;
+        ManualClock clock;
+        clock.hintEvery = c.hintEvery;
+        SlowListingPort port(run.bus, clock, c.listingCost);
+        std::ostringstream err;
+        cli::Environment env{port, clock, run.out, err, run.stop, "cli"};
+        EXPECT_EQ(cli::Run({"info", "--wait", "3"}, env), cli::EXIT_NO_DEVICE);
+        EXPECT_GE(clock.Elapsed().count(), 3000);
+        EXPECT_LE(clock.Elapsed().count(), (3000ms + c.listingCost).count());
+        EXPECT_EQ(err.str(), "No device found.\n");
+    }
 }
 
 TEST(Wait, EndsAsSoonAsTheDeviceAppears) {

@@ -18,18 +18,18 @@ namespace {
 
 constexpr std::chrono::milliseconds POLL_INTERVAL{250};
 
-// The interfaces with the device's ids; with --wait, polled until one (or the one named by
-// --device) is there or the time is up. The port's change hint cuts a poll's wait short, so a
-// device plugged in is listed at once; only waits that ran their whole length count against
-// the time asked for. Listing sends nothing to a device.
+// The interfaces with the device's ids; with --wait, listed again until one (or the one named
+// by --device) is there or the deadline has passed, on the clock's monotonic time, whatever the
+// listings cost. The port's change hint cuts a poll's wait short, so a device plugged in is
+// listed at once; hints for other devices only bring the next listing forward. Listing sends
+// nothing to a device.
 std::vector<hid::InterfaceInfo> FindInterfaces(Environment& env, const Options& options) {
-    const unsigned polls =
-        static_cast<unsigned>(options.waitSeconds * 1000 / POLL_INTERVAL.count());
+    const auto deadline = env.clock.Now() + std::chrono::seconds(options.waitSeconds);
     std::mutex mutex;
     std::condition_variable hinted;
     bool changed = false;
     std::unique_ptr<hid::ChangeWatch> watch;
-    if (polls > 0) {
+    if (options.waitSeconds > 0) {
         watch = env.port.WatchChanges([&] {
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -38,16 +38,18 @@ std::vector<hid::InterfaceInfo> FindInterfaces(Environment& env, const Options& 
             hinted.notify_all();
         });
     }
-    for (unsigned poll = 0;;) {
+    for (;;) {
         auto found = env.port.List(tarvex::DEVICE_VENDOR_ID, tarvex::DEVICE_PRODUCT_ID);
         const bool wanted = options.device ? std::any_of(found.begin(), found.end(),
                                                          [&](const hid::InterfaceInfo& i) {
                                                              return i.path == *options.device;
                                                          })
                                            : !found.empty();
-        if (wanted || poll >= polls) return found;
+        const auto now = env.clock.Now();
+        if (wanted || now >= deadline) return found;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         std::unique_lock<std::mutex> lock(mutex);
-        if (!env.clock.WaitFor(hinted, lock, POLL_INTERVAL, [&] { return changed; })) ++poll;
+        env.clock.WaitFor(hinted, lock, std::min(POLL_INTERVAL, left), [&] { return changed; });
         changed = false;
     }
 }
