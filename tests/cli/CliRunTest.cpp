@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The commands in process, where a test holds the clock and the stop flag: --wait polls on the
-// clock it is handed, and a stop asked for while blocks are written ends the update after the
-// current block, as the interrupt handler asks it to.
+// The commands in process, where a test holds the clock and the stop state: --wait keeps to its
+// deadline on the clock it is handed; a stop asked for as the first erase goes out, or while
+// blocks are written, ends the update between blocks, as the stop handler asks it to; an
+// interface that would not open is reported for what it is, and progress names the one in use.
 #include "cli/Cli.h"
 
 #include "testsupport/TestClock.h"
@@ -211,42 +212,36 @@ TEST(Stop, AskedAsTheFirstEraseGoesOutTheStopWinsAndNothingIsErased) {
     EXPECT_EQ(Taken(run.bus, 0xE3), 0u); // no erase
 }
 
-// The other order: the worker has claimed the state and its first erase is going out. The stop
-// then waits for the end of that block: one whole block, and the update stops.
-TEST(Stop, AskedJustAfterTheWorkerClaimedItTheFirstBlockIsFinished) {
-    Rig run;
-    testsupport::TestClock clock;
-    run.bus.PlugDevice(PluggingClock::DeviceFaults());
-    StopWhenSeen watch("sim:hid/1: writing 35 blocks\n", run.stop);
-    std::ostream err(&watch);
-    cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
-    EXPECT_EQ(cli::Run({"update"}, env), cli::EXIT_FAILED);
-    EXPECT_EQ(watch.asked, cli::StopSignal::Asked::AfterBlock);
-    EXPECT_NE(watch.str().find("Update stopped after block 1/35.\n"), std::string::npos)
-        << watch.str();
-    EXPECT_EQ(Taken(run.bus, 0xE3), 1u);
-    EXPECT_EQ(Taken(run.bus, 0xE4), 1u);
-    EXPECT_EQ(Taken(run.bus, 0xE5), 1u + 1u); // the identification's, then block 0's
-}
-
+// A stop asked for while blocks are written ends the update after the current block, with code 3
+// and whole blocks only. The first case is the other order of the race: the worker has claimed
+// the state and its first erase is going out, so that block is finished.
 TEST(Stop, AskedWhileWritingEndsAfterTheCurrentBlockWithCode3) {
-    Rig run;
-    testsupport::TestClock clock;
-    run.bus.PlugDevice(PluggingClock::DeviceFaults());
-    StopWhenSeen watch("block 10/35", run.stop);
-    std::ostream err(&watch);
-    cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
-    EXPECT_EQ(cli::Run({"update"}, env), cli::EXIT_FAILED);
-    EXPECT_EQ(run.stop.Current(), cli::StopSignal::State::Stopping);
-    const std::string text = watch.str();
-    EXPECT_NE(text.find("sim:hid/1: block 10/35\nUpdate stopped after block 10/35.\n"
-                        "The firmware is incomplete: update the device again.\n"),
-              std::string::npos)
-        << text;
-    // Ten blocks erased, each written, programmed and verified: none left half done.
-    EXPECT_EQ(Taken(run.bus, 0xE3), 10u);
-    EXPECT_EQ(Taken(run.bus, 0xE4), 10u);
-    EXPECT_EQ(Taken(run.bus, 0xE5), 1u + 10u); // the identification's, then one per block
+    const struct {
+        const char* seen;
+        unsigned blocks;
+    } cases[] = {{"sim:hid/1: writing 35 blocks\n", 1}, {"sim:hid/1: block 10/35\n", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seen);
+        Rig run;
+        testsupport::TestClock clock;
+        run.bus.PlugDevice(PluggingClock::DeviceFaults());
+        StopWhenSeen watch(c.seen, run.stop);
+        std::ostream err(&watch);
+        cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
+        EXPECT_EQ(cli::Run({"update"}, env), cli::EXIT_FAILED);
+        EXPECT_EQ(watch.asked, cli::StopSignal::Asked::AfterBlock);
+        EXPECT_EQ(run.stop.Current(), cli::StopSignal::State::Stopping);
+        const std::string blocks = std::to_string(c.blocks);
+        EXPECT_NE(watch.str().find(c.seen + ("Update stopped after block " + blocks +
+                                             "/35.\nThe firmware is incomplete: update the "
+                                             "device again.\n")),
+                  std::string::npos)
+            << watch.str();
+        // Each block erased, written, programmed and verified: none left half done.
+        EXPECT_EQ(Taken(run.bus, 0xE3), c.blocks);
+        EXPECT_EQ(Taken(run.bus, 0xE4), c.blocks);
+        EXPECT_EQ(Taken(run.bus, 0xE5), 1u + c.blocks); // the identification's, then one a block
+    }
 }
 
 // An interface listed but not opened: only a refusal of this user earns the platform's remedy.
