@@ -8,6 +8,7 @@ namespace tarvex {
 BootLoaderLink::BootLoaderLink(hid::Port& port) : m_port(port) {}
 
 WalkResult BootLoaderLink::FindDevice() {
+    KeepInStep(); // an answer still to come would reach the handle the walk opens as well
     // One listing serves the whole walk, so its order holds from the first candidate to the last.
     const auto candidates = m_port.List(DEVICE_VENDOR_ID, DEVICE_PRODUCT_ID);
     bool refused = false; // one that is still there would not open
@@ -27,6 +28,7 @@ WalkResult BootLoaderLink::FindDevice() {
 }
 
 WalkResult BootLoaderLink::OpenPath(const std::string& path) {
+    KeepInStep();
     hid::Opened opened = m_port.Open(path);
     if (opened.result != hid::Result::Ok) {
         m_lastOpenResult = opened.result;
@@ -46,6 +48,23 @@ void BootLoaderLink::Take(std::unique_ptr<hid::Interface> handle, std::string pa
 void BootLoaderLink::Close() {
     m_interface.reset();
     m_path.clear();
+    m_owedAnswers = 0; // no handle of this link is left for them to reach
+}
+
+void BootLoaderLink::KeepInStep() {
+    if (m_owedAnswers == 0 || !m_interface) return;
+    Report dropped{};
+    // The owed answers, in the order their commands went. Once one does not come within the
+    // wait, none of the rest is waited for, and nothing else is queued either.
+    for (; m_owedAnswers > 0; --m_owedAnswers) {
+        if (m_interface->Read(dropped, LATE_ANSWER_WAIT) != hid::Result::Ok) {
+            m_owedAnswers = 0;
+            return;
+        }
+    }
+    // Whatever else is queued already: a failed read may have left its answer behind.
+    while (m_interface->Read(dropped, std::chrono::milliseconds(0)) == hid::Result::Ok) {
+    }
 }
 
 hid::Result BootLoaderLink::Write() {
@@ -53,12 +72,14 @@ hid::Result BootLoaderLink::Write() {
 }
 
 hid::Result BootLoaderLink::SendCommand(std::uint8_t command) {
+    if (IsAnswered(command)) KeepInStep();
     BuildCommandReport(m_outReport, command);
     return Write();
 }
 
 hid::Result BootLoaderLink::SendAddressedCommand(std::uint8_t command, std::uint32_t address,
                                                  std::uint8_t param) {
+    KeepInStep(); // both addressed commands are answered
     BuildAddressedCommandReport(m_outReport, command, address, param);
     return Write();
 }
@@ -69,7 +90,12 @@ hid::Result BootLoaderLink::SendDataPacket(const std::uint8_t* data) {
 }
 
 hid::Result BootLoaderLink::ReadAnswer() {
-    return m_interface ? m_interface->Read(m_inReport, REPORT_READ_TIMEOUT) : hid::Result::Gone;
+    if (!m_interface) return hid::Result::Gone;
+    const hid::Result result = m_interface->Read(m_inReport, REPORT_READ_TIMEOUT);
+    // Gone: no handle of this device is left for the answer to reach. Anything else that
+    // fails may still leave one to come, or already queued.
+    if (result != hid::Result::Ok && result != hid::Result::Gone) ++m_owedAnswers;
+    return result;
 }
 
 } // namespace tarvex

@@ -4,6 +4,13 @@
 // bytes and the rest go out as earlier reports left them, whoever sent those (the monitor's
 // identification, its keep-alives, an update).
 //
+// Answers are kept in step with the commands they belong to. A read that runs out leaves its
+// answer owed: the device may still give it, and the system hands an input report to every
+// handle open on the device when it comes, a handle opened since included. So before the next
+// command whose answer it reads, and before a walk opens another handle, the link waits for
+// the owed answers on the handle it holds (at most LATE_ANSWER_WAIT each) and drops them with
+// whatever else is queued there. Nothing relies on the device echoing a command's header.
+//
 // A link is not itself thread-safe; SharedLink (below) gives one thread at a time the link.
 #pragma once
 
@@ -58,14 +65,20 @@ public:
     const Report& OutReport() const { return m_outReport; }
     const Report& InReport() const { return m_inReport; }
 
+    // Answers owed by reads that ran out, not yet waited for.
+    unsigned OwedAnswers() const { return m_owedAnswers; }
+
 private:
     hid::Result Write();
     void Take(std::unique_ptr<hid::Interface> handle, std::string path);
+    // Waits for the owed answers and drops them with anything else queued on the handle.
+    void KeepInStep();
 
     hid::Port& m_port;
     std::unique_ptr<hid::Interface> m_interface;
     std::string m_path;
     hid::Result m_lastOpenResult = hid::Result::Ok;
+    unsigned m_owedAnswers = 0;
     Report m_outReport{};
     Report m_inReport{};
 };

@@ -39,6 +39,14 @@ constexpr std::uint8_t CMD_READ_CHECKSUM = 0xE5;
 // The longest wait for an answer: longer than the slowest block erase a device may take.
 // A read that runs out counts as a failed read.
 constexpr std::chrono::milliseconds REPORT_READ_TIMEOUT{2000};
+// After a read has run out, how long the link waits for that answer before its next command
+// whose answer it reads; an answer later than this is taken never to come.
+constexpr std::chrono::milliseconds LATE_ANSWER_WAIT = REPORT_READ_TIMEOUT;
+
+// Whether the device answers a command: every one but the keep-alive.
+constexpr bool IsAnswered(std::uint8_t command) {
+    return command != CMD_KEEP_ALIVE;
+}
 
 // Bytes 1-4 of a command report read as one little-endian word: A5 <code> 5A <~code>,
 // 0x1E5AE1A5 for CMD_READ_VERSION.

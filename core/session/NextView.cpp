@@ -13,6 +13,7 @@ namespace {
 // What the window shows while no device is held: after a loss, and after a click whose search
 // found none.
 void ShowNoDevice(WindowView& view) {
+    view.deviceRecognised = false;
     view.deviceName.clear();
     view.deviceVersion.clear();
     view.updateEnabled = false;
@@ -23,15 +24,18 @@ void ShowMonitorEvent(WindowView& view, const MonitorEvent& event) {
     if (view.busy || event.epoch != view.epoch) return; // stale
     switch (event.kind) {
     case MonitorEvent::Kind::Recognised:
+        view.deviceRecognised = true;
         view.deviceName = DEVICE_NAME_TEXT;
         view.deviceVersion = FormatVersion(event.version);
         view.updateEnabled = true;
         break;
     case MonitorEvent::Kind::Unknown:
-        // The version field and the button keep what they showed.
+        // The version field and the button keep what they showed; a click is not taken.
+        view.deviceRecognised = false;
         view.deviceName = UNKNOWN_DEVICE_TEXT;
         break;
     case MonitorEvent::Kind::NoAccess:
+        view.deviceRecognised = false;
         view.deviceName = view.noAccessText;
         view.deviceVersion.clear();
         view.updateEnabled = false;
@@ -91,6 +95,9 @@ WindowView NextView(const WindowView& current, const WindowInput& input) {
                    [&](const UpdateEnded& ended) { ShowUpdateEnded(view, ended); },
                    [&](const UpdateClicked&) {
                        if (view.busy || view.endWith) return; // one update at a time
+                       // Only a click the window offers: "Update" enabled for a device it
+                       // recognised. Automation can click a disabled button.
+                       if (!view.updateEnabled || !view.deviceRecognised) return;
                        view.busy = true;
                        view.waitCursor = true;
                    },

@@ -3,8 +3,9 @@
 //
 // - The monitor alone fills the device fields and enables "Update"; the update writes the bar
 //   and, once every block is verified, the device version.
-// - A click makes the window busy until the closing message is dismissed: another click does
-//   nothing, the wait cursor shows until the update ends, and a close waits for the end.
+// - A click is taken only while "Update" is enabled for a recognised device. It makes the
+//   window busy until the closing message is dismissed: another click does nothing, the wait cursor
+//   shows until the update ends, and a close waits for the end.
 // - A monitor event formed before the latest update held the monitor off is stale and dropped,
 //   and so is any that comes while the window is busy (the monitor is paused by then, or about
 //   to be).

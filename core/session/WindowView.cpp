@@ -12,7 +12,8 @@ bool operator==(const WindowView& a, const WindowView& b) {
            a.fileVersion == b.fileVersion && a.updateEnabled == b.updateEnabled &&
            a.progressRange == b.progressRange && a.progressPosition == b.progressPosition &&
            a.waitCursor == b.waitCursor && a.message == b.message && a.endWith == b.endWith &&
-           a.busy == b.busy && a.closeAfterUpdate == b.closeAfterUpdate && a.epoch == b.epoch &&
+           a.deviceRecognised == b.deviceRecognised && a.busy == b.busy &&
+           a.closeAfterUpdate == b.closeAfterUpdate && a.epoch == b.epoch &&
            a.noAccessText == b.noAccessText;
 }
 

@@ -31,6 +31,7 @@ struct WindowView {
     std::optional<int> endWith;            // the window ends, with this result
 
     // Kept for the next step, not drawn.
+    bool deviceRecognised = false;       // the device shown is one the window offers to update
     bool busy = false;                   // from a click until its closing message is dismissed
     std::optional<int> closeAfterUpdate; // a close asked for while busy
     std::uint32_t epoch = 0;             // monitor events of another epoch are stale

@@ -66,6 +66,7 @@ void SimBus::Unplug(InterfaceId id) {
         Interface& iface = Find(id);
         iface.plugged = false;
         ++iface.generation;
+        iface.late.reset(); // no handle of it is left to take it
         m_changed.notify_all();
     }
     m_hints.Raise();

@@ -32,6 +32,7 @@ hid::Result SimBus::Open(const std::string& path, HandleId* handle) {
     Interface& iface = Find(id);
     ++iface.openAttempts;
     if (!iface.plugged) return hid::Result::Gone;
+    ComeLate(id, iface); // an answer that came before this open is not this handle's
     if (iface.kind.openResult != hid::Result::Ok) return iface.kind.openResult;
     ++iface.opens;
     *handle = m_nextHandle++;
@@ -83,6 +84,7 @@ hid::Result SimBus::Write(HandleId handle, const hid::Report& report) {
         return hid::Result::Failed;
     }
     Log(Direction::Write, id, handle, true, &report);
+    ComeLate(id, *iface); // a late answer whose time has come is ahead of this one's
     if (iface->loader) {
         // The device sees the 64 data bytes; the report id stays with the host.
         auto answer = iface->loader->Receive(report.data() + 1);
@@ -102,14 +104,25 @@ hid::Result SimBus::Write(HandleId handle, const hid::Report& report) {
     return hid::Result::Ok;
 }
 
-void SimBus::Deliver(InterfaceId id, const Interface& iface, const BootLoader::Report& answer,
+void SimBus::Deliver(InterfaceId id, Interface& iface, const BootLoader::Report& answer,
                      bool late) {
+    if (late) {
+        iface.late = LateAnswer{answer, false, {}};
+        return;
+    }
     const Clock::time_point readyAt = Clock::now() + Scaled(iface.faults.answerDelayUs / 1000.0);
     for (auto& [handle, state] : m_handles) {
         if (state.id != id || state.generation != iface.generation) continue;
         if (state.inbox.size() == kInboxLimit) state.inbox.pop_front();
-        state.inbox.push_back(Answer{readyAt, answer, late});
+        state.inbox.push_back(Answer{readyAt, answer});
     }
+}
+
+void SimBus::ComeLate(InterfaceId id, Interface& iface) {
+    if (!iface.late || !iface.late->timed || Clock::now() < iface.late->comesAt) return;
+    const BootLoader::Report data = iface.late->data;
+    iface.late.reset();
+    Deliver(id, iface, data, false);
 }
 
 hid::Result SimBus::Read(HandleId handle, hid::Report& report, std::chrono::milliseconds bound) {
@@ -125,23 +138,23 @@ hid::Result SimBus::Read(HandleId handle, hid::Report& report, std::chrono::mill
     const Clock::time_point deadline = Clock::now() + Scaled(static_cast<double>(bound.count()));
     for (;;) {
         it = m_handles.find(handle);
-        if (it == m_handles.end() || !LiveInterface(it->second)) {
+        Interface* live = it == m_handles.end() ? nullptr : LiveInterface(it->second);
+        if (!live) {
             Log(Direction::Read, id, handle, false, nullptr);
             return hid::Result::Gone;
         }
+        ComeLate(id, *live);
         const Clock::time_point now = Clock::now();
         std::deque<Answer>& inbox = it->second.inbox;
-        const bool late = !inbox.empty() && inbox.front().late;
-        if (!inbox.empty() && !late && inbox.front().readyAt <= now) {
+        if (!inbox.empty() && inbox.front().readyAt <= now) {
             // hidraw hands over an unnumbered report without its id; byte 0 is the id 0.
             report[0] = 0x00;
             std::copy(inbox.front().data.begin(), inbox.front().data.end(), report.begin() + 1);
             inbox.pop_front();
             Log(Direction::Read, id, handle, true, &report);
-            Interface& answered = Find(id);
-            if (answered.counter.UnplugsAfterRead(answered.faults)) {
-                answered.plugged = false;
-                ++answered.generation;
+            if (live->counter.UnplugsAfterRead(live->faults)) {
+                live->plugged = false;
+                ++live->generation;
                 m_changed.notify_all();
                 lock.unlock();
                 m_hints.Raise();
@@ -149,11 +162,16 @@ hid::Result SimBus::Read(HandleId handle, hid::Report& report, std::chrono::mill
             return hid::Result::Ok;
         }
         if (now >= deadline) {
-            if (late) inbox.front().late = false; // it has come now, after this read gave up
+            // A late answer comes some time after the read that waited for it gave up.
+            if (live->late && !live->late->timed) {
+                live->late->timed = true;
+                live->late->comesAt = now + Scaled(live->faults.lateAnswerAfterMs);
+            }
             break;
         }
-        const Clock::time_point wake =
-            inbox.empty() || late ? deadline : std::min(deadline, inbox.front().readyAt);
+        Clock::time_point wake =
+            inbox.empty() ? deadline : std::min(deadline, inbox.front().readyAt);
+        if (live->late && live->late->timed) wake = std::min(wake, live->late->comesAt);
         m_changed.wait_until(lock, wake);
     }
     Log(Direction::Read, id, handle, false, nullptr);

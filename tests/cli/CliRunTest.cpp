@@ -6,6 +6,7 @@
 #include "cli/Cli.h"
 
 #include "testsupport/TestClock.h"
+#include "testsupport/Wire.h"
 
 #include "sim/SimBus.h"
 #include "sim/SimPort.h"
@@ -290,8 +291,9 @@ TEST(Progress, NamesTheInterfaceInUse) {
 }
 
 // The device answers the identification's checksum request only after the read waiting for it
-// has given up. The update, on a handle opened after the identification, never reads that
-// answer as its own: every step gets its own answer and the update succeeds.
+// has given up, and comes to every handle open on the device then. The update never reads that
+// answer as its own: it is waited for and dropped on the identification's handle before the
+// update opens its own, every step gets its own answer and the update succeeds.
 TEST(LateAnswer, ToTheIdentificationIsNotReadByTheUpdate) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"update"}, {"update", "--all"}}) {
@@ -299,8 +301,7 @@ TEST(LateAnswer, ToTheIdentificationIsNotReadByTheUpdate) {
         Rig run;
         run.bus.SetTimeScale(0.01); // the read that gives up waits 20 ms
         testsupport::TestClock clock;
-        sim::Faults faults = PluggingClock::DeviceFaults();
-        faults.lateAnswerAt = 2; // the identification's checksum request
+        const sim::Faults faults = testsupport::LateIdentificationAnswer();
         const sim::InterfaceId device = run.bus.PlugDevice(faults);
         std::ostringstream err;
         cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
@@ -308,13 +309,18 @@ TEST(LateAnswer, ToTheIdentificationIsNotReadByTheUpdate) {
         EXPECT_EQ(run.out.str().find("Update and Verify OK!"), args.size() == 1 ? 0u : 11u)
             << run.out.str();
 
-        // The identification on one handle, the update on the next, and both closed.
+        // The identification and the late answer on one handle, the update on the next, and
+        // both closed.
         const std::vector<sim::Transfer> traffic = run.bus.Traffic();
-        ASSERT_GT(traffic.size(), 4u);
+        ASSERT_GT(traffic.size(), 5u);
         const sim::HandleId identified = traffic[0].handle;
         EXPECT_FALSE(traffic[3].ok); // the read that gave up
+        EXPECT_TRUE(traffic[4].direction == sim::Direction::Read && traffic[4].ok);
+        std::size_t update = 5;
+        while (update < traffic.size() && traffic[update].direction == sim::Direction::Read)
+            ++update;
         for (std::size_t i = 0; i < traffic.size(); ++i)
-            EXPECT_EQ(traffic[i].handle == identified, i < 4) << "transfer " << i;
+            EXPECT_EQ(traffic[i].handle == identified, i < update) << "transfer " << i;
         EXPECT_EQ(run.bus.Opens(device), 2u);
         EXPECT_EQ(run.bus.OpenHandles(), 0u);
     }

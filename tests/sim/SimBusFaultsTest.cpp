@@ -91,9 +91,9 @@ TEST_F(SimBusTest, ARequestTheDeviceRefusesFailsItsWrite) {
 }
 
 // The late answer is the one to a program command (0xE4), the second answer: the read that
-// waits for it fails, the handle's next read gets it before the answer it waits for, and a
-// handle opened after it came never sees it.
-TEST_F(SimBusTest, LateAnswerFailsItsReadAndComesBeforeTheNextOnTheSameHandle) {
+// waits for it fails, and the answer comes afterwards to every handle open at that moment, one
+// opened after the command included, but not to one opened after it came.
+TEST_F(SimBusTest, LateAnswerFailsItsReadAndComesToTheHandlesOpenWhenItComes) {
     sim::Faults faults;
     faults.lateAnswerAt = 2;
     const auto d = bus.PlugDevice(faults);
@@ -103,17 +103,21 @@ TEST_F(SimBusTest, LateAnswerFailsItsReadAndComesBeforeTheNextOnTheSameHandle) {
     ASSERT_EQ(held->Read(answer, kBound), hid::Result::Ok);
     EXPECT_EQ(answer[2], 0xE1);
     ASSERT_EQ(held->Write(Command(0xE4)), hid::Result::Ok);
+    auto before = OpenDevice(d); // opened before the answer comes
     EXPECT_EQ(held->Read(answer, kBound), hid::Result::TimedOut);
 
-    auto fresh = OpenDevice(d);
-    ASSERT_EQ(fresh->Write(Command(0xE1)), hid::Result::Ok);
     ASSERT_EQ(held->Read(answer, kBound), hid::Result::Ok);
     EXPECT_EQ(answer[2], 0xE4);
+    ASSERT_EQ(before->Read(answer, std::chrono::milliseconds(0)), hid::Result::Ok);
+    EXPECT_EQ(answer[2], 0xE4);
+
+    auto after = OpenDevice(d);
+    ASSERT_EQ(after->Write(Command(0xE1)), hid::Result::Ok);
+    ASSERT_EQ(after->Read(answer, kBound), hid::Result::Ok);
+    EXPECT_EQ(answer[2], 0xE1);
     ASSERT_EQ(held->Read(answer, kBound), hid::Result::Ok);
     EXPECT_EQ(answer[2], 0xE1);
-    ASSERT_EQ(fresh->Read(answer, kBound), hid::Result::Ok);
-    EXPECT_EQ(answer[2], 0xE1);
-    EXPECT_EQ(fresh->Read(answer, std::chrono::milliseconds(0)), hid::Result::TimedOut);
+    EXPECT_EQ(held->Read(answer, std::chrono::milliseconds(0)), hid::Result::TimedOut);
 }
 
 TEST_F(SimBusTest, AnswerDelay) {

@@ -57,10 +57,12 @@ struct Faults {
     // it comes, so the keep-alives and searches around an update never take its place, and
     // every update that reaches it is refused there. None: no refusal.
     RequestOfBlock refused;
-    // The n-th answer (counted from 1) comes late: the read waiting for it on a handle runs out
-    // its bound and fails, and the answer is there for that handle's next read. A handle opened
-    // after it was given never sees it. 0: never. On the simulated bus only.
+    // The n-th answer (counted from 1) comes late: the read waiting for it runs out its bound
+    // and fails, and the answer comes lateAnswerAfterMs after that, to every handle open on the
+    // device at that moment, as the system hands an input report to each of them: a handle
+    // opened in between gets it, one opened after it came does not. 0: never.
     unsigned lateAnswerAt = 0;
+    unsigned lateAnswerAfterMs = 500;
 
     // USB timing, in microseconds before the time scale is applied: each write takes
     // reportDelayUs (about 1,000 at full speed), and an answer becomes readable answerDelayUs

@@ -6,7 +6,8 @@
 //
 // Behaviour, as a platform's own:
 //  - a listing holds the plugged interfaces with the asked ids, in plug order;
-//  - each open handle receives its own copy of every answer (up to 64 waiting, oldest dropped);
+//  - each open handle receives its own copy of every answer (up to 64 waiting, oldest dropped),
+//    a late answer too (Faults::lateAnswerAt): it goes to the handles open when it comes;
 //  - a write or read on a handle whose interface went away fails, also after a replug;
 //  - plugging and unplugging (a fault's unplug too) hints the port's change watches, as a
 //    platform's device events do;
@@ -29,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,17 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    struct Answer {
+        Clock::time_point readyAt;
+        BootLoader::Report data;
+    };
+    // An answer that comes late (Faults::lateAnswerAt): its time is set once a read waiting
+    // for it has given up, and it then goes to the handles open at that time.
+    struct LateAnswer {
+        BootLoader::Report data;
+        bool timed = false;
+        Clock::time_point comesAt;
+    };
     struct Interface {
         InterfaceSpec kind;
         std::string path;
@@ -127,14 +140,10 @@ private:
         std::unique_ptr<BootLoader> loader;
         Faults faults;
         FaultCounter counter;
+        std::optional<LateAnswer> late;
         unsigned openAttempts = 0;
         unsigned opens = 0;
         unsigned closes = 0;
-    };
-    struct Answer {
-        Clock::time_point readyAt;
-        BootLoader::Report data;
-        bool late = false; // the next read waits out its bound without it (Faults::lateAnswerAt)
     };
     struct Handle {
         InterfaceId id;
@@ -148,8 +157,9 @@ private:
     const Interface& Find(InterfaceId id) const;
     // The interface behind a live handle, or nullptr when the handle is closed or went dead.
     Interface* LiveInterface(const Handle& handle);
-    void Deliver(InterfaceId id, const Interface& iface, const BootLoader::Report& answer,
-                 bool late);
+    void Deliver(InterfaceId id, Interface& iface, const BootLoader::Report& answer, bool late);
+    // Hands a late answer whose time has come to the handles open now.
+    void ComeLate(InterfaceId id, Interface& iface);
     void Log(Direction direction, InterfaceId id, HandleId handle, bool ok,
              const hid::Report* bytes);
     Clock::duration Scaled(double milliseconds) const;

@@ -22,6 +22,31 @@ UhidBootLoader::UhidBootLoader(const Faults& faults, UhidDevice::Identity identi
     m_model.Apply(faults);
 }
 
+UhidBootLoader::~UhidBootLoader() {
+    m_device.Unplug(); // no report reaches Handle, and so no late answer starts, after this
+    StopLate();
+}
+
+void UhidBootLoader::StopLate() {
+    {
+        std::lock_guard<std::mutex> lock(m_lateLock);
+        m_lateStop = true;
+    }
+    m_lateWake.notify_all();
+    if (m_late.joinable()) m_late.join();
+    m_lateStop = false;
+}
+
+void UhidBootLoader::SendLate(const Report& answer, std::chrono::milliseconds delay) {
+    StopLate(); // one late answer at a time: an earlier one still waiting is dropped
+    m_late = std::thread([this, answer, delay] {
+        std::unique_lock<std::mutex> lock(m_lateLock);
+        if (m_lateWake.wait_for(lock, delay, [this] { return m_lateStop; })) return;
+        lock.unlock();
+        m_device.SendInput(answer.data, sizeof answer.data);
+    });
+}
+
 void UhidBootLoader::SetFaults(const Faults& faults) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_faults = faults;
@@ -62,7 +87,15 @@ bool UhidBootLoader::Handle(const Report& out, Report& answer) {
     }
     if (!reply || faults.neverAnswer) return false;
     if (m_counter.OnRead(faults)) return false; // this answer's read is the one to fail
+    const bool late = m_counter.AnswerIsLate(faults);
     lock.unlock();
+    if (late) {
+        Report later;
+        std::memcpy(later.data, reply->data(), sizeof later.data);
+        SendLate(later,
+                 LATE_AFTER_HOST_BOUND + std::chrono::milliseconds(faults.lateAnswerAfterMs));
+        return false;
+    }
     Delay(faults.answerDelayUs, scale);
     std::memcpy(answer.data, reply->data(), sizeof answer.data);
     return true;

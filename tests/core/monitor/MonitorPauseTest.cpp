@@ -67,10 +67,14 @@ TEST_F(MonitorTest, PauseWaitsOutTheIdentificationUnderWay) {
     Start();
     ASSERT_TRUE(WaitUntil([&] { return !Only(bus.Traffic(), IsVersionRequest).empty(); }));
     auto pause = rig.monitor.PauseForUpdate();
-    // The whole identification is on the wire, its last read included.
+    // The whole identification is on the wire, its last read included: the version request
+    // and its read, a wait for that answer in case it comes late, then the checksum request
+    // and its read.
     const auto traffic = bus.Traffic();
-    ASSERT_EQ(traffic.size(), 4u);
-    EXPECT_TRUE(IsRead(traffic[3]));
+    ASSERT_EQ(traffic.size(), 5u);
+    EXPECT_TRUE(IsRead(traffic[2]));
+    EXPECT_TRUE(IsChecksumRequest(traffic[3]));
+    EXPECT_TRUE(IsRead(traffic[4]));
     ASSERT_TRUE(WaitForPasses(5));
     EXPECT_EQ(bus.Traffic().size(), traffic.size());
     ASSERT_EQ(rig.events.WaitFor(Kind::Unknown), 0);

@@ -104,6 +104,23 @@ TEST_F(SessionTest, ShiftAtTheClickDecidesTheVersionGate) {
     EXPECT_EQ(rig.View().message->caption, "OK");
 }
 
+// A device with the mode byte 0x95 is not recognised, though the update's own mode test would
+// let it through: a click sent to the disabled button (as automation can) writes nothing.
+TEST_F(SessionTest, AClickOnAnUnrecognisedDeviceWritesNothing) {
+    device = rig.bus.PlugDevice(DeviceFaults(0x0122, 0x95));
+    ASSERT_TRUE(rig.session.Start());
+    ASSERT_TRUE(rig.PumpUntil([this] { return rig.View().deviceName == UNKNOWN_DEVICE_TEXT; }));
+    const std::size_t before = rig.bus.Traffic().size();
+    rig.session.ClickUpdate(true);
+    EXPECT_FALSE(rig.View().busy);
+    EXPECT_FALSE(rig.View().waitCursor);
+    rig.session.Stop();
+    const auto traffic = rig.bus.Traffic();
+    for (std::size_t i = before; i < traffic.size(); ++i)
+        EXPECT_TRUE(IsKeepAlive(traffic[i])) << "transfer " << i;
+    EXPECT_EQ(Only(traffic, IsVersionRequest).size(), 1u); // the identification's
+}
+
 // The device went before the click, and the window had not yet heard: the click's search finds
 // nothing, and the window shows what it shows after a loss, with no message. The monitor finds
 // the device again once it is back.

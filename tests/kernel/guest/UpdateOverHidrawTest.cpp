@@ -109,6 +109,46 @@ TEST(KernelUpdate, CompleteUpdateProgramsTheImage) {
     EXPECT_TRUE(guest::Eventually([&] { return guest::KeepAlives(device) > keepAlives; }));
 }
 
+// The device answers the identification's whole-image checksum request half a second after the
+// read waiting for it gave up, and "Update" is clicked as soon as the device is shown. The
+// kernel hands that answer to every handle open on the node when it comes: the update waits it
+// out and drops it before it opens its own, so each of its commands reads its own answer.
+TEST(KernelUpdate, LateAnswerToTheIdentificationIsNotTakenByTheUpdate) {
+    sim::Faults late = guest::DeviceAt(0x0122);
+    late.lateAnswerAt = 2;
+    late.lateAnswerAfterMs = 500;
+    ShownDevice shown(late);
+    PluggedDevice& device = shown.device;
+
+    UpdateRecord record;
+    tarvex::UpdateRun run = guest::RunUpdate(shown.session, record, kWholeUpdateGuard);
+    ASSERT_TRUE(run.Ran());
+    EXPECT_TRUE(run.outcome.succeeded) << run.outcome.text;
+    EXPECT_EQ(run.outcome.text, SuccessTextWithTableSum());
+    const size_t imageSize = tarvex::BLOCK_COUNT * tarvex::BLOCK_SIZE;
+    EXPECT_EQ(
+        device.loader.ReadFlash(tarvex::APP_FLASH_BASE, imageSize),
+        std::vector<std::uint8_t>(tarvex::FIRMWARE_IMAGE, tarvex::FIRMWARE_IMAGE + imageSize));
+
+    // The update's 667 reports are the last the device took (the monitor is still paused);
+    // the late answer went out before the first of them, its version request, came.
+    const size_t outputs = device.loader.Device().OutputCount();
+    ASSERT_GE(outputs, 2u + 667u);
+    EXPECT_TRUE(
+        IsCommand(device.loader.Device().Outputs()[outputs - 667], tarvex::CMD_READ_VERSION));
+    const std::vector<sim::uhid::UhidEvent> events = device.loader.Device().Events();
+    size_t inputsSeen = 0;
+    size_t outputsSeen = 0;
+    size_t lateAt = events.size();
+    size_t updateAt = events.size();
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events[i].kind == sim::uhid::UhidEvent::Input && ++inputsSeen == 2) lateAt = i;
+        if (events[i].kind == sim::uhid::UhidEvent::Output && ++outputsSeen == outputs - 666)
+            updateAt = i;
+    }
+    EXPECT_LT(lateAt, updateAt);
+}
+
 // The device pulled out at a chosen report of the update: the update names the step that
 // failed, and the monitor notices the loss once the message has been dismissed. Pulled out
 // before the closing version's answer, every block is on the device and verified: the update

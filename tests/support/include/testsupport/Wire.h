@@ -66,4 +66,15 @@ inline sim::Faults DeviceFaults(std::uint16_t version = 0x0122, std::uint8_t mod
     return faults;
 }
 
+// A device that answers the identification's whole-image checksum request (its second answer)
+// 1 s after the read waiting for it has given up, and takes 5 ms for each report: an update
+// started right after the identification is well under way when that answer comes.
+inline sim::Faults LateIdentificationAnswer() {
+    sim::Faults faults = DeviceFaults();
+    faults.lateAnswerAt = 2;
+    faults.lateAnswerAfterMs = 1000;
+    faults.reportDelayUs = 5000;
+    return faults;
+}
+
 } // namespace testsupport

@@ -10,6 +10,10 @@
 // - failReadAt counts answers, not reads: the n-th answer is not sent, so the read waiting for
 //   it runs into its bound and fails.
 // - unplugAfterReports: the n-th report is taken, the device then goes away without answering.
+// - lateAnswerAt: the device cannot see the host give up a read, so the late answer is sent
+//   LATE_AFTER_HOST_BOUND (the host's read bound, 2 s) plus lateAnswerAfterMs after its
+//   command, in real time, from a thread of its own: the kernel hands it to every handle open
+//   on the node at that moment, and the device meanwhile takes the reports that follow.
 // - the delays are real time multiplied by the given scale.
 #pragma once
 
@@ -17,15 +21,24 @@
 #include "sim/Faults.h"
 #include "sim/uhid/UhidDevice.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace sim::uhid {
+
+// How long after its command the host gives up a read: its read bound.
+constexpr std::chrono::milliseconds LATE_AFTER_HOST_BOUND{2000};
 
 class UhidBootLoader {
 public:
     explicit UhidBootLoader(const Faults& faults = Faults{},
                             UhidDevice::Identity identity = UhidDevice::Identity{});
+    ~UhidBootLoader(); // a late answer still to come is not sent
+    UhidBootLoader(const UhidBootLoader&) = delete;
+    UhidBootLoader& operator=(const UhidBootLoader&) = delete;
 
     bool Plug(std::string* error = nullptr) { return m_device.Plug(error); }
     void Unplug() { m_device.Unplug(); }
@@ -46,12 +59,19 @@ public:
 
 private:
     bool Handle(const Report& out, Report& answer);
+    // Sends `answer` after `delay` on a thread of its own, unless destroyed first.
+    void SendLate(const Report& answer, std::chrono::milliseconds delay);
+    void StopLate();
 
     mutable std::mutex m_lock; // guards the model, the faults and their counter
     BootLoader m_model;
     Faults m_faults;
     FaultCounter m_counter;
     double m_scale = 1.0;
+    std::mutex m_lateLock;
+    std::condition_variable m_lateWake;
+    bool m_lateStop = false;
+    std::thread m_late;
     UhidDevice m_device; // last: its event thread calls Handle until it is destroyed
 };
 
