@@ -2,11 +2,12 @@
 // The console's events on the Windows command line, under Wine: Ctrl+C, Ctrl+Break, and the
 // close, logoff and shutdown that end a console program, each delivered the way the system
 // delivers them: a thread started in the program at the system's control routine with the
-// event. The demo holds its update before the block the case names until a stop comes, so the
-// event lands exactly there. Before the first erase the program ends at once with 130 and
-// nothing was written; during the blocks it stops after the current block with code 3, and the
-// device has taken whole blocks only (its traffic line).
-// usage: tarvex-cli-events-check PATH-OF-tarvex-updater-cli-demo.exe
+// event; and the session's end as a program that loads user32 hears of it, through its windows. The
+// demo holds its update before the block the case names until a stop comes, so the event lands
+// exactly there. Before the first erase the program ends at once with 130 and nothing was written;
+// during the blocks it stops after the current block with code 3, and the device has taken whole
+// blocks only (its traffic line). usage: tarvex-cli-events-check
+// PATH-OF-tarvex-updater-cli-demo.exe
 #include <windows.h>
 
 #include <cstdio>
@@ -39,7 +40,55 @@ bool ReadUntil(HANDLE pipe, std::string& text, const std::string& until) {
     return true;
 }
 
-// Starts the demo holding before `block`, sends `event` once it holds, and collects the end.
+// The console event, the way the system delivers it: its control routine, started on a new
+// thread of the program.
+bool SendConsoleEvent(HANDLE process, DWORD event) {
+    const auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "CtrlRoutine")));
+    if (!routine) return false;
+    HANDLE thread =
+        CreateRemoteThread(process, nullptr, 0, routine,
+                           reinterpret_cast<LPVOID>(static_cast<ULONG_PTR>(event)), 0, nullptr);
+    if (!thread) return false;
+    CloseHandle(thread);
+    return true;
+}
+
+struct WindowSearch {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK FindSessionWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char name[64] = "";
+    GetClassNameA(window, name, sizeof name);
+    if (process != search->process || std::string(name) != "TarvexUpdaterCliSession") return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// The end of the session as a program that loads user32 hears of it: the query, then the end,
+// sent to its top-level windows.
+bool SendEndOfSession(DWORD process) {
+    WindowSearch search{process, nullptr};
+    for (int i = 0; i < 200 && !search.found; ++i) {
+        EnumWindows(FindSessionWindow, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) Sleep(50);
+    }
+    if (!search.found) return false;
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(search.found, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                        5000, &answer);
+    return answer && PostMessageA(search.found, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+}
+
+// Starts the demo holding before `block`, sends `event` once it holds (END_OF_SESSION: the
+// session's end through its window), and collects the end.
+constexpr DWORD END_OF_SESSION = 0xFFFF;
+
 bool RunWithEvent(const std::string& demo, unsigned block, DWORD event, Ended& ended) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -66,18 +115,9 @@ bool RunWithEvent(const std::string& demo, unsigned block, DWORD event, Ended& e
     }
     std::string text;
     bool ok = ReadUntil(readEnd, text, "(device 1)\n");
-    if (ok) {
-        // The system's own way in: its control routine, on a new thread of the program.
-        const auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
-            GetProcAddress(GetModuleHandleA("kernel32.dll"), "CtrlRoutine")));
-        HANDLE thread =
-            routine ? CreateRemoteThread(process.hProcess, nullptr, 0, routine,
-                                         reinterpret_cast<LPVOID>(static_cast<ULONG_PTR>(event)), 0,
-                                         nullptr)
-                    : nullptr;
-        ok = thread != nullptr;
-        if (thread) CloseHandle(thread);
-    }
+    if (ok)
+        ok = event == END_OF_SESSION ? SendEndOfSession(process.dwProcessId)
+                                     : SendConsoleEvent(process.hProcess, event);
     if (!ok) TerminateProcess(process.hProcess, 99);
     ReadUntil(readEnd, text, "");
     ok = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0 && ok;
@@ -106,11 +146,9 @@ int main(int argc, char** argv) {
     const struct {
         DWORD event;
         const char* name;
-    } events[] = {{CTRL_C_EVENT, "Ctrl+C"},
-                  {CTRL_BREAK_EVENT, "Ctrl+Break"},
-                  {CTRL_CLOSE_EVENT, "close"},
-                  {CTRL_LOGOFF_EVENT, "logoff"},
-                  {CTRL_SHUTDOWN_EVENT, "shutdown"}};
+    } events[] = {{CTRL_C_EVENT, "Ctrl+C"},          {CTRL_BREAK_EVENT, "Ctrl+Break"},
+                  {CTRL_CLOSE_EVENT, "close"},       {CTRL_LOGOFF_EVENT, "logoff"},
+                  {CTRL_SHUTDOWN_EVENT, "shutdown"}, {END_OF_SESSION, "the session's end"}};
     const std::string stopped = "holding before block 5 (device 1)\n"
                                 "\nStopping after the current block...\n"
                                 "Update stopped after block 5/35.\n"

@@ -2,6 +2,7 @@
 #include "cli/Terminal.h"
 
 #include <atomic>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -11,7 +12,6 @@
 #else
 #include <csignal>
 #include <pthread.h>
-#include <thread>
 #include <unistd.h>
 #endif
 
@@ -29,14 +29,14 @@ const char STOPPING_TEXT[] = "\nStopping after the current block...\n";
 // Set once the command has ended, with its exit code.
 HANDLE g_ended = nullptr;
 std::atomic<int> g_endCode{EXIT_INTERRUPTED};
+const char SESSION_WINDOW_CLASS[] = "TarvexUpdaterCliSession";
 
 bool EndsTheProcess(DWORD type) {
     return type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT;
 }
 
-// Runs on a thread of its own that the system starts for each event.
-BOOL WINAPI OnConsoleEvent(DWORD type) {
-    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && !EndsTheProcess(type)) return FALSE;
+// Asks for a stop, says what it came to, and ends the program at once before any erase.
+void AnswerStop() {
     switch (g_stop->Request()) {
     case StopSignal::Asked::EndNow:
         std::fputs(INTERRUPTED_TEXT, stderr);
@@ -50,11 +50,48 @@ BOOL WINAPI OnConsoleEvent(DWORD type) {
         break;
     }
     ++g_answered;
-    if (!EndsTheProcess(type)) return TRUE;
-    // The system ends the process as soon as this returns, or after its time-out if it does not:
-    // the block in progress is finished and the command's message written first.
+}
+
+// The system ends the process as soon as the caller returns, or after its time-out if it does
+// not: the block in progress is finished and the command's message written first.
+[[noreturn]] void EndWithTheCommand() {
     WaitForSingleObject(g_ended, INFINITE);
     ExitProcess(static_cast<UINT>(g_endCode.load()));
+}
+
+// Runs on a thread of its own that the system starts for each event.
+BOOL WINAPI OnConsoleEvent(DWORD type) {
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && !EndsTheProcess(type)) return FALSE;
+    AnswerStop();
+    if (!EndsTheProcess(type)) return TRUE;
+    EndWithTheCommand();
+}
+
+// A program that loads user32 (the port's device notifications do) is told of a logoff or a
+// shutdown through its top-level windows rather than through the console handler: a hidden
+// window on a thread of its own takes the end of the session the same way.
+LRESULT CALLBACK OnSessionMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_QUERYENDSESSION) return TRUE;
+    if (message == WM_ENDSESSION && wParam) {
+        AnswerStop();
+        EndWithTheCommand();
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void WatchTheSessionsEnd() {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = OnSessionMessage;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = SESSION_WINDOW_CLASS;
+    RegisterClassA(&windowClass);
+    // Top-level (a message-only window hears no broadcast) and never shown.
+    if (!CreateWindowExA(0, SESSION_WINDOW_CLASS, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                         windowClass.hInstance, nullptr))
+        return;
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        DispatchMessageA(&message);
 }
 #else
 // The stop signals wait for this thread alone: every other thread blocks them, so no transfer
@@ -100,6 +137,7 @@ void InstallInterruptHandler(StopSignal& stop) {
 #ifdef _WIN32
     g_ended = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+    std::thread(WatchTheSessionsEnd).detach();
 #else
     // Called before any other thread starts: the threads started later inherit the mask.
     sigset_t signals;

@@ -20,12 +20,15 @@ bool StandardErrorIsTerminal();
 //   thread, so none cuts a transfer short. One that was ignored when the program started
 //   (nohup, a background job) stays ignored. SIGPIPE is ignored: a reader that has gone makes
 //   a write fail instead of ending the program in the middle of a block.
-// - Windows: the console's Ctrl+C, Ctrl+Break, close, logoff and shutdown events.
+// - Windows: the console's Ctrl+C, Ctrl+Break, close, logoff and shutdown events, and the end
+//   of the session as a hidden top-level window hears of it (the system tells a program that
+//   loads user32 of a logoff or shutdown that way rather than through the console handler).
 // Before any erase the program ends at once (EXIT_INTERRUPTED): nothing was written. While
 // blocks are written, the first stop says that the update stops after the current block, and
 // the update does (exit code 3); any further one is ignored. The console's close, logoff and
-// shutdown end the process once their handler returns, so that handler holds on until the
-// command has ended (CommandEnded), within the few seconds that the system allows it.
+// shutdown and the session's end end the process once their handler returns, so that handler
+// holds on until the command has ended (CommandEnded), within the few seconds that the system
+// allows it.
 // Called first thing in main, before any other thread starts.
 void InstallInterruptHandler(StopSignal& stop);
 
