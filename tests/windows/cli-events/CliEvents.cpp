@@ -156,14 +156,18 @@ int main(int argc, char** argv) {
                                 "traffic: " +
                                 std::to_string(3 + 19 * 5) + " reports taken\n";
     for (const auto& e : events) {
-        Ended before;
         const std::string name = e.name;
-        Expect(RunWithEvent(argv[1], 0, e.event, before), name + " before the first erase: run",
-               before);
-        Expect(before.code == 130, name + " before the first erase: exit code 130", before);
-        Expect(before.err == "holding before block 0 (device 1)\n\n"
-                             "Interrupted before the first erase: nothing was written.\n",
-               name + " before the first erase: the message", before);
+        // The window that hears of the session's end is made once blocks are written: before,
+        // the system ends the program as it would, with nothing written.
+        Ended before;
+        if (e.event != END_OF_SESSION) {
+            Expect(RunWithEvent(argv[1], 0, e.event, before), name + " before the first erase: run",
+                   before);
+            Expect(before.code == 130, name + " before the first erase: exit code 130", before);
+            Expect(before.err == "holding before block 0 (device 1)\n\n"
+                                 "Interrupted before the first erase: nothing was written.\n",
+                   name + " before the first erase: the message", before);
+        }
 
         Ended during;
         Expect(RunWithEvent(argv[1], 5, e.event, during), name + " during the blocks: run", during);
@@ -171,9 +175,11 @@ int main(int argc, char** argv) {
         const std::size_t at = during.err.find("holding before block 5");
         Expect(at != std::string::npos && during.err.substr(at) == stopped,
                name + " during the blocks: the message and whole blocks only", during);
-        std::printf("%s: before the first erase exit %lu, during the blocks exit %lu\n", e.name,
-                    static_cast<unsigned long>(before.code),
-                    static_cast<unsigned long>(during.code));
+        std::printf("%s: ", e.name);
+        if (e.event != END_OF_SESSION)
+            std::printf("before the first erase exit %lu, ",
+                        static_cast<unsigned long>(before.code));
+        std::printf("during the blocks exit %lu\n", static_cast<unsigned long>(during.code));
     }
     std::printf("%s: %d failed check(s)\n", g_failures ? "FAILED" : "passed", g_failures);
     return g_failures ? 1 : 0;

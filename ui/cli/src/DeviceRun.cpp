@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "DeviceRun.h"
 
+#include "cli/Terminal.h"
+
 #include "device/Identify.h"
 #include "update/Payload.h"
 #include "update/UpdateRun.h"
@@ -98,6 +100,7 @@ DeviceResult DeviceRun::UpdateOne(BootLoaderLink& link, std::size_t index) {
         if (writing) return m_env.stop.Requested();
         if (!m_env.stop.StartWriting()) return true;
         writing = true;
+        WritingBegins();
         m_console.Writing(index, path);
         return false;
     };

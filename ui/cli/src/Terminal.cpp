@@ -2,6 +2,7 @@
 #include "cli/Terminal.h"
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #ifdef _WIN32
@@ -79,7 +80,7 @@ LRESULT CALLBACK OnSessionMessage(HWND window, UINT message, WPARAM wParam, LPAR
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void WatchTheSessionsEnd() {
+void RunTheSessionWindow() {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = OnSessionMessage;
     windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -137,7 +138,6 @@ void InstallInterruptHandler(StopSignal& stop) {
 #ifdef _WIN32
     g_ended = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-    std::thread(WatchTheSessionsEnd).detach();
 #else
     // Called before any other thread starts: the threads started later inherit the mask.
     sigset_t signals;
@@ -147,6 +147,13 @@ void InstallInterruptHandler(StopSignal& stop) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     std::thread(TakeStopSignals, signals).detach();
+#endif
+}
+
+void WritingBegins() {
+#ifdef _WIN32
+    static std::once_flag once;
+    if (g_stop) std::call_once(once, [] { std::thread(RunTheSessionWindow).detach(); });
 #endif
 }
 

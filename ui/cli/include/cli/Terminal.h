@@ -20,9 +20,11 @@ bool StandardErrorIsTerminal();
 //   thread, so none cuts a transfer short. One that was ignored when the program started
 //   (nohup, a background job) stays ignored. SIGPIPE is ignored: a reader that has gone makes
 //   a write fail instead of ending the program in the middle of a block.
-// - Windows: the console's Ctrl+C, Ctrl+Break, close, logoff and shutdown events, and the end
-//   of the session as a hidden top-level window hears of it (the system tells a program that
-//   loads user32 of a logoff or shutdown that way rather than through the console handler).
+// - Windows: the console's Ctrl+C, Ctrl+Break, close, logoff and shutdown events, and, once an
+//   update writes (WritingBegins), the end of the session as a hidden top-level window hears
+//   of it: the system tells a program that loads user32 of a logoff or shutdown that way rather
+//   than through the console handler. Before that, the system may end the program as it would:
+//   nothing has been written.
 // Before any erase the program ends at once (EXIT_INTERRUPTED): nothing was written. While
 // blocks are written, the first stop says that the update stops after the current block, and
 // the update does (exit code 3); any further one is ignored. The console's close, logoff and
@@ -31,6 +33,10 @@ bool StandardErrorIsTerminal();
 // allows it.
 // Called first thing in main, before any other thread starts.
 void InstallInterruptHandler(StopSignal& stop);
+
+// An update is about to erase its first block. On Windows, from now on the end of the session
+// is heard too (a hidden window on a thread of its own, made once). Nothing without a handler.
+void WritingBegins();
 
 // How many stops the handler has answered so far, its line for each written (the one that ends
 // the program at once never returns).
