@@ -213,6 +213,42 @@ TEST(Stop, AskedAsTheFirstEraseGoesOutTheStopWinsAndNothingIsErased) {
     EXPECT_EQ(Taken(run.bus, 0xE3), 0u); // no erase
 }
 
+// What each side's compare-and-swap does from each state: a worker may begin only while no stop
+// has been asked for (another device's writing included), and a stop ends the program at once
+// only while nothing is written.
+TEST(Stop, EachSideMovesTheStateOnlyFromWhereItMay) {
+    using State = cli::StopSignal::State;
+    using Asked = cli::StopSignal::Asked;
+    const struct {
+        std::vector<std::string> steps; // what brought the state about
+        State state;
+        bool mayWrite;
+        Asked asked;
+        State afterStop;
+    } cases[] = {
+        {{}, State::Idle, true, Asked::EndNow, State::Stopped},
+        {{"write"}, State::Writing, true, Asked::AfterBlock, State::Stopping},
+        {{"stop"}, State::Stopped, false, Asked::Already, State::Stopped},
+        {{"write", "stop"}, State::Stopping, false, Asked::Already, State::Stopping},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        auto reach = [&c](cli::StopSignal& stop) {
+            for (const std::string& step : c.steps)
+                step == "write" ? (void)stop.StartWriting() : (void)stop.Request();
+            return stop.Current();
+        };
+        cli::StopSignal worker, handler;
+        ASSERT_EQ(reach(worker), c.state);
+        EXPECT_EQ(worker.StartWriting(), c.mayWrite);
+        EXPECT_EQ(worker.Current(), c.mayWrite ? State::Writing : c.state);
+        ASSERT_EQ(reach(handler), c.state);
+        EXPECT_EQ(handler.Request(), c.asked);
+        EXPECT_EQ(handler.Current(), c.afterStop);
+        EXPECT_TRUE(handler.Requested());
+    }
+}
+
 // A stop asked for while blocks are written ends the update after the current block, with code 3
 // and whole blocks only. The first case is the other order of the race: the worker has claimed
 // the state and its first erase is going out, so that block is finished.
