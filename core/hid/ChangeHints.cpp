@@ -35,4 +35,16 @@ void ChangeHints::Remove(std::uint64_t id) {
     m_watches.erase(id);
 }
 
+std::unique_ptr<ChangeWatch> ChangeFeed::Watch(std::function<void()> changed) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_source) m_source = m_start(m_hints);
+    if (m_source->Started() != Result::Ok) return nullptr;
+    return m_hints.Watch(std::move(changed));
+}
+
+Result ChangeFeed::Started() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_source ? m_source->Started() : Result::Ok;
+}
+
 } // namespace hid

@@ -20,18 +20,60 @@ namespace hid {
 constexpr std::size_t REPORT_SIZE = 65;
 using Report = std::array<std::uint8_t, REPORT_SIZE>;
 
-// What a call came to. Anything but Ok is a failure; the kinds say why.
-enum class Result {
-    Ok,
-    Gone,     // the interface is no longer there
-    TimedOut, // no report came, or the report was not taken, within the bound
-    NoAccess, // present, but this user may not open it
-    Busy,     // present, but held elsewhere without sharing
-    Failed,   // any other error
+// What a call came to. Anything but Ok is a failure: its kind says what happened, and the
+// system's own code and text say why, as the platform gave them (none for a failure the port
+// or the simulated bus makes itself, such as a read that ran out its bound).
+struct Result {
+    enum class Kind {
+        Ok,
+        Gone,     // the interface is no longer there
+        TimedOut, // no report came, or the report was not taken, within the bound
+        NoAccess, // present, but this user may not open it
+        Busy,     // present, but held elsewhere without sharing
+        Failed,   // any other error
+    };
+    // Where the code comes from.
+    enum class Source {
+        None,
+        Errno,     // errno, on Linux
+        LastError, // GetLastError(), on Windows
+    };
+    // `hid::Result::Gone` names a kind, and a kind is a result without a system's reason.
+    static constexpr Kind Ok = Kind::Ok;
+    static constexpr Kind Gone = Kind::Gone;
+    static constexpr Kind TimedOut = Kind::TimedOut;
+    static constexpr Kind NoAccess = Kind::NoAccess;
+    static constexpr Kind Busy = Kind::Busy;
+    static constexpr Kind Failed = Kind::Failed;
+
+    Result(Kind k = Kind::Ok) : kind(k) {}
+    Result(Kind k, Source from, long systemCode, std::string systemText)
+        : kind(k), source(from), code(systemCode), text(std::move(systemText)) {}
+
+    Kind kind = Kind::Ok;
+    Source source = Source::None;
+    long code = 0;
+    std::string text; // the system's text for the code
+
+    friend bool operator==(const Result& r, Kind k) { return r.kind == k; }
+    friend bool operator!=(const Result& r, Kind k) { return r.kind != k; }
+    friend bool operator==(Kind k, const Result& r) { return r.kind == k; }
+    friend bool operator!=(Kind k, const Result& r) { return r.kind != k; }
+    friend bool operator==(const Result& a, const Result& b) {
+        return a.kind == b.kind && a.source == b.source && a.code == b.code && a.text == b.text;
+    }
+    friend bool operator!=(const Result& a, const Result& b) { return !(a == b); }
 };
 
-// A short lower-case phrase for messages: "permission denied", "timed out", ...
-const char* Describe(Result result);
+// A short lower-case phrase for the kind: "permission denied", "timed out", ...
+const char* Describe(Result::Kind kind);
+inline const char* Describe(const Result& result) {
+    return Describe(result.kind);
+}
+// What happened, with the system's reason when there is one, for a message: "device gone
+// (errno 19: No such device)", "denied (error 5: Access is denied.)", "timed out after 2 s"
+// (with the bound that ran out).
+std::string Explain(const Result& result, std::chrono::milliseconds bound = {});
 
 struct InterfaceInfo {
     std::string path; // opens it; stable while the interface stays plugged in
@@ -86,6 +128,12 @@ public:
         (void)changed;
         return nullptr;
     }
+    // Why WatchChanges gave no watch on a platform that tells of changes: its events could not
+    // be followed. Ok when it gave one, or when the platform tells of none.
+    virtual Result WatchResult() const { return Result::Ok; }
+    // Why the platform's HID stack could not start, or Ok: nothing can be listed or opened
+    // without it.
+    virtual Result StartResult() { return Result::Ok; }
 };
 
 // The platform's own port: hidapi on Linux, SetupAPI and HID on Windows (chosen at link time).

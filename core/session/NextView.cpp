@@ -3,7 +3,6 @@
 
 #include "device/Version.h"
 #include "session/Overloaded.h"
-#include "update/Payload.h"
 
 #include <utility>
 
@@ -74,9 +73,9 @@ void ShowUpdateEnded(WindowView& view, const UpdateEnded& ended) {
 
 } // namespace
 
-WindowView InitialView(std::string noAccessText) {
+WindowView InitialView(std::string noAccessText, std::uint16_t releaseVersion) {
     WindowView view;
-    view.fileVersion = FormatVersion(FILE_VERSION);
+    view.fileVersion = FormatVersion(releaseVersion);
     view.noAccessText = std::move(noAccessText);
     return view;
 }

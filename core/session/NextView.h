@@ -14,13 +14,15 @@
 #include "session/WindowInput.h"
 #include "session/WindowView.h"
 
+#include <cstdint>
 #include <string>
 
 namespace tarvex {
 
-// The view as the window opens: the device fields empty, "Update" off, the release's version.
-// `noAccessText` is what the device name field says of a device this user may not open.
-WindowView InitialView(std::string noAccessText);
+// The view as the window opens: the device fields empty, "Update" off, the version of the
+// release the session writes. `noAccessText` is what the device name field says of a device
+// this user may not open.
+WindowView InitialView(std::string noAccessText, std::uint16_t releaseVersion);
 
 WindowView NextView(const WindowView& view, const WindowInput& input);
 

@@ -14,7 +14,7 @@ Session::Session(hid::Port& port, Clock& clock, const Release& release, FrontEnd
     : m_clock(clock), m_release(release), m_frontEnd(std::move(frontEnd)),
       m_startThread(std::move(startThread)), m_link(port),
       m_monitor(m_link, clock, [this](const MonitorEvent& event) { m_frontEnd.post(event); }),
-      m_view(InitialView(port.NoAccessHint().field)) {}
+      m_view(InitialView(port.NoAccessHint().field, release.version)) {}
 
 void Session::Stop() {
     m_monitor.Stop();

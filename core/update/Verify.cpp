@@ -7,14 +7,15 @@ VerifyOutcome VerifyFirmware(BootLoaderLink& link, const Release& release,
                              const std::function<void(unsigned blocksRead)>& progress) {
     VerifyOutcome outcome;
     for (unsigned block = 0; block < BLOCK_COUNT; ++block) {
-        if (link.SendAddressedCommand(CMD_READ_CHECKSUM, BlockAddress(block), 1) !=
-            hid::Result::Ok) {
+        outcome.failure = link.SendAddressedCommand(CMD_READ_CHECKSUM, BlockAddress(block), 1);
+        if (outcome.failure != hid::Result::Ok) {
             outcome.failedStep = UpdateStep::ChecksumRequest;
             return outcome;
         }
         // A failed read leaves the input buffer holding an earlier answer: nothing is taken
         // from it then.
-        if (link.ReadAnswer() != hid::Result::Ok) {
+        outcome.failure = link.ReadAnswer();
+        if (outcome.failure != hid::Result::Ok) {
             outcome.failedStep = UpdateStep::Checksum;
             return outcome;
         }

@@ -28,6 +28,8 @@ struct VerifyOutcome {
     // None when every block was read and matches; ChecksumRequest when a request could not be
     // written; Checksum when an answer did not come or a block differs.
     UpdateStep failedStep = UpdateStep::None;
+    // Why the request or its read failed, as the system said; Ok for blocks that differ.
+    hid::Result failure = hid::Result::Ok;
 };
 
 // progress, when set, is called after each block read with the number of blocks read so far.

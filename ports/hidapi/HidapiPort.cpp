@@ -15,6 +15,7 @@
 // Changes to the set of interfaces come from the system's device events (HidrawChanges.h),
 // followed once a watch asks for them and until the port is destroyed.
 #include "HidrawChanges.h"
+#include "SystemError.h"
 
 #include "hid/ChangeHints.h"
 #include "hid/HidPort.h"
@@ -23,26 +24,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
 
 namespace hid {
-namespace {
 
-// Held for every call into hidapi's global state.
-std::mutex& LibraryLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-// Called with LibraryLock held.
-void InitOnce() {
-    static bool initialised = false;
-    if (!initialised) initialised = hid_init() == 0;
-}
-
-Result FromErrno(int error) {
+Result::Kind KindOfErrno(int error) {
     switch (error) {
     case EACCES:
     case EPERM:
@@ -58,6 +47,30 @@ Result FromErrno(int error) {
     default:
         return Result::Failed;
     }
+}
+
+Result FromErrno(int error) {
+    return Result(KindOfErrno(error), Result::Source::Errno, error, std::strerror(error));
+}
+
+namespace {
+
+// Held for every call into hidapi's global state.
+std::mutex& LibraryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// Called with LibraryLock held. hidapi's library starts once per process; a failure is kept, and
+// every call after it is answered by it.
+Result InitOnce() {
+    static std::once_flag once;
+    static Result started;
+    std::call_once(once, [] {
+        errno = 0;
+        if (hid_init() != 0) started = FromErrno(errno ? errno : EIO);
+    });
+    return started;
 }
 
 // hidapi says only that the node did not open; the node itself says why.
@@ -104,16 +117,11 @@ private:
 
 class HidapiPort : public Port {
 public:
-    ~HidapiPort() override {
-        // The event thread ends first: it raises the hints.
-        m_changes.reset();
-    }
-
     std::vector<InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override {
         std::vector<InterfaceInfo> found;
         {
             std::lock_guard<std::mutex> lock(LibraryLock());
-            InitOnce();
+            if (InitOnce() != Result::Ok) return found;
             hid_device_info* list = hid_enumerate(vendorId, productId);
             for (const hid_device_info* info = list; info; info = info->next)
                 found.push_back({info->path, info->vendor_id, info->product_id});
@@ -130,7 +138,8 @@ public:
         hid_device* device = nullptr;
         {
             std::lock_guard<std::mutex> lock(LibraryLock());
-            InitOnce();
+            const Result started = InitOnce();
+            if (started != Result::Ok) return {nullptr, started};
             device = hid_open_path(path.c_str());
         }
         if (!device) return {nullptr, WhyNotOpened(path)};
@@ -146,16 +155,13 @@ public:
     }
 
     std::unique_ptr<ChangeWatch> WatchChanges(std::function<void()> changed) override {
-        std::lock_guard<std::mutex> lock(m_changesMutex);
-        if (!m_changes) m_changes = std::make_unique<HidrawChanges>(m_hints);
-        if (!m_changes->Following()) return nullptr;
-        return m_hints.Watch(std::move(changed));
+        return m_changes.Watch(std::move(changed));
     }
+    Result WatchResult() const override { return m_changes.Started(); }
+    Result StartResult() override { return InitOnce(); }
 
 private:
-    ChangeHints m_hints;
-    std::mutex m_changesMutex;
-    std::unique_ptr<HidrawChanges> m_changes;
+    ChangeFeed m_changes{[](ChangeHints& hints) { return std::make_unique<HidrawChanges>(hints); }};
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "HidrawChanges.h"
 
+#include "SystemError.h"
+
 #include <libudev.h>
 
 #include <cerrno>
@@ -24,20 +26,27 @@ const char* EventSource() {
 
 } // namespace
 
-HidrawChanges::HidrawChanges(ChangeHints& hints) : m_hints(hints) {
+HidrawChanges::HidrawChanges(ChangeHints& hints) : m_hints(hints), m_started(Start()) {}
+
+Result HidrawChanges::Start() {
+    // errno says why a step failed; EIO where the library left it unset.
+    auto failed = [](int error) { return FromErrno(error ? error : EIO); };
+    errno = 0;
     m_udev = udev_new();
-    if (!m_udev) return;
+    if (!m_udev) return failed(errno);
     m_monitor = udev_monitor_new_from_netlink(m_udev, EventSource());
-    if (!m_monitor) return;
+    if (!m_monitor) return failed(errno);
     if (udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "hidraw", nullptr) < 0 ||
         udev_monitor_enable_receiving(m_monitor) < 0)
-        return;
+        return failed(errno);
     m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_stopFd < 0) return;
+    if (m_stopFd < 0) return failed(errno);
     try {
         m_thread = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
+        return failed(error.code().value());
     }
+    return Result::Ok;
 }
 
 HidrawChanges::~HidrawChanges() {

@@ -14,17 +14,18 @@ struct udev_monitor;
 
 namespace hid {
 
-class HidrawChanges {
+class HidrawChanges : public ChangeSource {
 public:
     explicit HidrawChanges(ChangeHints& hints);
-    ~HidrawChanges();
+    ~HidrawChanges() override;
     HidrawChanges(const HidrawChanges&) = delete;
     HidrawChanges& operator=(const HidrawChanges&) = delete;
 
-    // False when the system's events could not be followed: no hints will come.
-    bool Following() const { return m_thread.joinable(); }
+    Result Started() const override { return m_started; }
 
 private:
+    // Ok once the thread follows the events, else why they cannot be followed.
+    Result Start();
     void Run();
 
     ChangeHints& m_hints;
@@ -32,6 +33,7 @@ private:
     udev_monitor* m_monitor = nullptr;
     int m_stopFd = -1; // an eventfd: written once to end the thread
     std::thread m_thread;
+    Result m_started; // last: Start() makes the members above
 };
 
 } // namespace hid

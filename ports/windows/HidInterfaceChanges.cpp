@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "HidInterfaceChanges.h"
 
+#include "SystemError.h"
+
 #include <dbt.h>
 extern "C" {
 #include <hidsdi.h>
@@ -20,11 +22,16 @@ constexpr UINT MESSAGE_END = WM_APP + 1;
 
 HidInterfaceChanges::HidInterfaceChanges(ChangeHints& hints) : m_hints(hints) {
     const HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!ready) return;
+    if (!ready) {
+        m_started = FromError(GetLastError());
+        return;
+    }
     try {
         m_thread = std::thread([this, ready] { Run(ready); });
         WaitForSingleObject(ready, INFINITE);
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
+        m_started =
+            Result(Result::Failed, Result::Source::None, error.code().value(), error.what());
     }
     CloseHandle(ready);
 }
@@ -45,6 +52,7 @@ void HidInterfaceChanges::Run(HANDLE ready) {
     const HWND window = CreateWindowExA(0, WINDOW_CLASS, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                         windowClass.hInstance, nullptr);
     if (!window) {
+        m_started = FromError(GetLastError());
         SetEvent(ready);
         return;
     }
@@ -57,11 +65,13 @@ void HidInterfaceChanges::Run(HANDLE ready) {
     const HDEVNOTIFY registration =
         RegisterDeviceNotificationA(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
     if (!registration) {
+        m_started = FromError(GetLastError());
         DestroyWindow(window);
         SetEvent(ready);
         return;
     }
     m_window = window;
+    m_started = Result::Ok;
     SetEvent(ready);
 
     MSG message;

@@ -14,15 +14,15 @@
 
 namespace hid {
 
-class HidInterfaceChanges {
+class HidInterfaceChanges : public ChangeSource {
 public:
     explicit HidInterfaceChanges(ChangeHints& hints);
-    ~HidInterfaceChanges();
+    ~HidInterfaceChanges() override;
     HidInterfaceChanges(const HidInterfaceChanges&) = delete;
     HidInterfaceChanges& operator=(const HidInterfaceChanges&) = delete;
 
-    // False when the window or the registration could not be made: no hints will come.
-    bool Registered() const { return m_window.load() != nullptr; }
+    // Not Ok when the window or the registration could not be made: no hints will come.
+    Result Started() const override { return m_started; }
 
 private:
     // Makes the window and registers it; the loop runs only when both succeeded.
@@ -31,6 +31,7 @@ private:
 
     ChangeHints& m_hints;
     std::atomic<HWND> m_window{nullptr};
+    Result m_started = Result::Failed; // written by the thread before it signals it is ready
     std::thread m_thread;
 };
 

@@ -14,6 +14,7 @@
 // (HidInterfaceChanges.h), registered once a watch asks for them and until the port is
 // destroyed.
 #include "HidInterfaceChanges.h"
+#include "SystemError.h"
 
 #include "hid/ChangeHints.h"
 #include "hid/HidPort.h"
@@ -34,6 +35,42 @@ extern "C" {
 #include <vector>
 
 namespace hid {
+
+Result::Kind KindOfLastError(DWORD error) {
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+        return Result::NoAccess;
+    case ERROR_SHARING_VIOLATION:
+        return Result::Busy;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_BAD_COMMAND: // a HID handle whose device was removed
+    case ERROR_BROKEN_PIPE: // the far end of the handle closed
+    case ERROR_PIPE_NOT_CONNECTED:
+    case ERROR_INVALID_HANDLE:
+        return Result::Gone;
+    case ERROR_SEM_TIMEOUT:
+    case ERROR_TIMEOUT:
+        return Result::TimedOut;
+    default:
+        return Result::Failed;
+    }
+}
+
+// The system's text for the code, on one line.
+Result FromError(DWORD error) {
+    char text[256] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, text, sizeof text, nullptr);
+    while (length > 0 &&
+           (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' '))
+        --length;
+    return Result(KindOfLastError(error), Result::Source::LastError, static_cast<long>(error),
+                  std::string(text, length));
+}
+
 namespace {
 
 // A write goes to the device's interrupt endpoint at once; one that has not completed after
@@ -76,34 +113,13 @@ private:
     HDEVINFO m_set;
 };
 
-Result FromError(DWORD error) {
-    switch (error) {
-    case ERROR_ACCESS_DENIED:
-        return Result::NoAccess;
-    case ERROR_SHARING_VIOLATION:
-        return Result::Busy;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_DEVICE_NOT_CONNECTED:
-    case ERROR_DEV_NOT_EXIST:
-    case ERROR_BAD_COMMAND: // a HID handle whose device was removed
-    case ERROR_BROKEN_PIPE: // the far end of the handle closed
-    case ERROR_PIPE_NOT_CONNECTED:
-    case ERROR_INVALID_HANDLE:
-        return Result::Gone;
-    case ERROR_SEM_TIMEOUT:
-    case ERROR_TIMEOUT:
-        return Result::TimedOut;
-    default:
-        return Result::Failed;
-    }
-}
-
 // The error of a transfer on a handle that is open. Access was granted when the handle was
 // opened, so a denial now means the device is on its way out: Wine fails every transfer on a
 // removed HID device with STATUS_DELETE_PENDING, which reads as ERROR_ACCESS_DENIED.
 Result FromTransferError(DWORD error) {
-    return error == ERROR_ACCESS_DENIED ? Result::Gone : FromError(error);
+    Result result = FromError(error);
+    if (error == ERROR_ACCESS_DENIED) result.kind = Result::Gone;
+    return result;
 }
 
 enum class Member { Found, Skipped, End };
@@ -219,11 +235,6 @@ private:
 
 class WindowsPort : public Port {
 public:
-    ~WindowsPort() override {
-        // Unregistered first: the notifications raise the hints.
-        m_changes.reset();
-    }
-
     std::vector<InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override {
         std::vector<InterfaceInfo> found;
         GUID hidGuid;
@@ -259,16 +270,13 @@ public:
     }
 
     std::unique_ptr<ChangeWatch> WatchChanges(std::function<void()> changed) override {
-        std::lock_guard<std::mutex> lock(m_changesMutex);
-        if (!m_changes) m_changes = std::make_unique<HidInterfaceChanges>(m_hints);
-        if (!m_changes->Registered()) return nullptr;
-        return m_hints.Watch(std::move(changed));
+        return m_changes.Watch(std::move(changed));
     }
+    Result WatchResult() const override { return m_changes.Started(); }
 
 private:
-    ChangeHints m_hints;
-    std::mutex m_changesMutex;
-    std::unique_ptr<HidInterfaceChanges> m_changes;
+    ChangeFeed m_changes{
+        [](ChangeHints& hints) { return std::make_unique<HidInterfaceChanges>(hints); }};
 };
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "CliProcess.h"
 #include "JsonCheck.h"
 
+#include "testsupport/ReleaseTexts.h"
+
 #include "sim/SimPort.h"
 #include "update/Payload.h"
 
@@ -17,13 +19,7 @@ using namespace clitest;
 namespace {
 
 std::string SuccessText() {
-    std::uint32_t sum = 0;
-    for (std::uint32_t i = 0; i < tarvex::BLOCK_COUNT; ++i)
-        sum += tarvex::EXPECTED_CHECKSUMS[i];
-    char text[96];
-    std::snprintf(text, sizeof text, "Update and Verify OK!\nCheckSum:0x%08X\nRelease V1.23\n",
-                  static_cast<unsigned>(sum));
-    return text;
+    return testsupport::ExpectedSuccessText() + "\n";
 }
 
 const char EQUAL_TEXT[] = "Device version is equal to File version\nCan't be Updated!\n";
@@ -106,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--unplug-after", "100", "update"},
                    3,
                    "",
-                   "Device Rom Update error!\n",
+                   "Device Rom Update error!\ndevice gone\n",
                    true},
         UpdateCase{"NeverAnswers",
                    {"--never-answer", "--time-scale", "0.01", "update"},
@@ -169,13 +165,14 @@ TEST(VerifyCommand, ComparesEachBlockAndWritesNothing) {
         {{"--flashed", "--show-traffic", "--unplug-after", "14", "verify"},
          3,
          "Device Checksum Read error!\n"
-         "The checksum request for block 5 at 0x08003400 could not be sent.\n",
+         "The checksum request for block 5 at 0x08003400 could not be sent: device gone.\n",
          2,
          7},
         // Transfer 13 is the request for block 4: its answer never comes.
         {{"--flashed", "--show-traffic", "--unplug-after", "13", "verify"},
          3,
-         "Checksum error!\nNo answer to the checksum request for block 4 at 0x08003000.\n",
+         "Checksum error!\nThe answer to the checksum request for block 4 at 0x08003000 was not "
+         "read: device gone.\n",
          2,
          7},
         // A device that does not answer the identification is not recognised: nothing more.

@@ -46,7 +46,9 @@ TEST(UpdateResult, EachStepEndsWithItsCodeAndNamesItself) {
         outcome.failedStep = c.step;
         outcome.caption = info.caption;
         outcome.text = info.text ? info.text : "made by the run";
-        const DeviceResult result = UpdateResult("dev", outcome, std::nullopt);
+        tarvex::Release release = tarvex::BuiltInRelease();
+        release.version = 0x0200;
+        const DeviceResult result = UpdateResult("dev", outcome, std::nullopt, release);
         EXPECT_EQ(result.code, c.code);
         EXPECT_EQ(result.message, outcome.text);
 
@@ -60,6 +62,42 @@ TEST(UpdateResult, EachStepEndsWithItsCodeAndNamesItself) {
         EXPECT_EQ(fields->at("step"), info.name);
         EXPECT_EQ(fields->at("result"), c.result);
         EXPECT_EQ(fields->count("deviceVersion"), 0u);
+        EXPECT_EQ(fields->at("release"), "V2.00"); // the release handed over
+        EXPECT_EQ(fields->count("reason"), 0u);
+    }
+}
+
+// Beside the step's own message, the system's reason for the transfer that failed, in the text
+// and in the JSON.
+TEST(UpdateResult, AFailedTransferSaysWhatTheSystemSaid) {
+    struct Case {
+        hid::Result failure;
+        const char* reason;
+        long long code; // -1: none
+    };
+    const Case cases[] = {
+        {hid::Result::TimedOut, "timed out after 2 s", -1},
+        {hid::Result(hid::Result::Gone, hid::Result::Source::Errno, 19, "No such device"),
+         "device gone (errno 19: No such device)", 19},
+        {hid::Result(hid::Result::NoAccess, hid::Result::Source::LastError, 5, ""),
+         "denied (error 5)", 5},
+    };
+    for (const Case& c : cases) {
+        tarvex::UpdateOutcome outcome;
+        outcome.failedStep = UpdateStep::Erase;
+        outcome.caption = "Error";
+        outcome.text = tarvex::StepInfo(UpdateStep::Erase).text;
+        outcome.failure = c.failure;
+        const DeviceResult result =
+            UpdateResult("dev", outcome, std::nullopt, tarvex::BuiltInRelease());
+        EXPECT_EQ(result.message, std::string("Device Rom Erase error!\n") + c.reason);
+        const auto fields = clitest::ParseJsonObject(result.json.Text());
+        ASSERT_TRUE(fields) << result.json.Text();
+        EXPECT_EQ(fields->at("reason"), c.reason);
+        if (c.code >= 0)
+            EXPECT_EQ(fields->at("systemCode"), std::to_string(c.code));
+        else
+            EXPECT_EQ(fields->count("systemCode"), 0u);
     }
 }
 

@@ -5,6 +5,7 @@
 // that finds no device shows the device gone, and a second click while an update runs does
 // nothing.
 #include "qttest/WindowOnBus.h"
+#include "testsupport/ReleaseTexts.h"
 
 #include "device/Protocol.h"
 #include "update/Payload.h"
@@ -22,13 +23,7 @@ namespace {
 
 // What the confirmation says for an honest device: the sum of the release's block checksums.
 std::string SuccessText() {
-    std::uint32_t sum = 0;
-    for (std::uint32_t checksum : tarvex::EXPECTED_CHECKSUMS)
-        sum += checksum;
-    char text[96];
-    std::snprintf(text, sizeof text, "Update and Verify OK!\nCheckSum:0x%08X\nRelease V1.23",
-                  static_cast<unsigned>(sum));
-    return text;
+    return testsupport::ExpectedSuccessText();
 }
 
 bool FlashHoldsTheRelease(const sim::SimBus& bus, sim::InterfaceId device) {

@@ -4,10 +4,13 @@
 #include "hid/HidPort.h"
 #include "testsupport/ProcessThreads.h"
 
+#include "SystemError.h"
 #include "device/Protocol.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -62,6 +65,24 @@ TEST(HidapiPort, ChangeWatchRunsOneThreadThatEndsWithThePort) {
         second.reset();
     }
     EXPECT_EQ(ThreadsOfThisProcess(), before);
+}
+
+// errno to what happened, and the system's code and text kept with it.
+TEST(HidapiPort, ErrnoMapsToItsKind) {
+    using hid::Result;
+    const std::pair<int, Result::Kind> cases[] = {
+        {EACCES, Result::NoAccess},    {EPERM, Result::NoAccess}, {EBUSY, Result::Busy},
+        {ENOENT, Result::Gone},        {ENODEV, Result::Gone},    {ENXIO, Result::Gone},
+        {ETIMEDOUT, Result::TimedOut}, {EIO, Result::Failed},     {EPIPE, Result::Failed},
+    };
+    for (const auto& [error, kind] : cases) {
+        EXPECT_EQ(hid::KindOfErrno(error), kind) << error;
+        const Result result = hid::FromErrno(error);
+        EXPECT_EQ(result, kind) << error;
+        EXPECT_EQ(result.source, Result::Source::Errno);
+        EXPECT_EQ(result.code, error);
+        EXPECT_EQ(result.text, std::strerror(error));
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <set>
 #include <string>
 
@@ -33,6 +35,31 @@ TEST(DescribeResult, OnePhrasePerResult) {
     EXPECT_EQ(phrases.size(), std::size(results));
     EXPECT_STREQ(hid::Describe(hid::Result::NoAccess), "permission denied");
     EXPECT_STREQ(hid::Describe(hid::Result::TimedOut), "timed out");
+}
+
+// A message says what happened and, where the system gave one, its own code and text.
+TEST(ExplainResult, KindWithTheSystemsReason) {
+    using hid::Result;
+    struct Case {
+        Result result;
+        std::chrono::milliseconds bound;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Result(Result::Gone, Result::Source::Errno, 19, "No such device"),
+         {},
+         "device gone (errno 19: No such device)"},
+        {Result(Result::NoAccess, Result::Source::LastError, 5, ""), {}, "denied (error 5)"},
+        {Result(Result::NoAccess, Result::Source::LastError, 5, "Access is denied."),
+         {},
+         "denied (error 5: Access is denied.)"},
+        {Result::TimedOut, std::chrono::milliseconds(2000), "timed out after 2 s"},
+        {Result::TimedOut, std::chrono::milliseconds(250), "timed out after 250 ms"},
+        {Result::Gone, {}, "device gone"},
+        {Result(Result::Failed, Result::Source::None, 0, "no thread"), {}, "failed (no thread)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hid::Explain(c.result, c.bound), c.text);
 }
 
 } // namespace

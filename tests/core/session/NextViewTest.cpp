@@ -225,7 +225,7 @@ std::vector<Scenario> Scenarios() {
 class NextViewTest : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(NextViewTest, ShowsWhatEachInputSays) {
-    WindowView view = InitialView(HINT);
+    WindowView view = InitialView(HINT, 0x0123);
     EXPECT_EQ(Project(view), Show());
     EXPECT_EQ(view.fileVersion, "V1.23");
     int at = 0;

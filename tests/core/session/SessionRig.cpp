@@ -7,8 +7,8 @@
 
 namespace sessiontest {
 
-SessionRig::SessionRig(tarvex::Session::ThreadStarter startThread)
-    : session(port, clock, tarvex::BuiltInRelease(),
+SessionRig::SessionRig(tarvex::Session::ThreadStarter startThread, const tarvex::Release& release)
+    : session(port, clock, release,
               {[this](const tarvex::SessionEvent& event) { Post(event); },
                [this](const tarvex::WindowView& view) { m_draws.push_back(view); }},
               std::move(startThread)) {

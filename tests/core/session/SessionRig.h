@@ -21,7 +21,8 @@ namespace sessiontest {
 
 class SessionRig {
 public:
-    explicit SessionRig(tarvex::Session::ThreadStarter startThread = &tarvex::Session::StartThread);
+    explicit SessionRig(tarvex::Session::ThreadStarter startThread = &tarvex::Session::StartThread,
+                        const tarvex::Release& release = tarvex::BuiltInRelease());
 
     // Delivers what was posted, in order, until `holds` is true of what has been drawn; false
     // after the hang guard.

@@ -5,6 +5,7 @@
 // worker that cannot start leaves the window as it was, and a close waits for the update.
 #include "SessionRig.h"
 
+#include "testsupport/ReleaseTexts.h"
 #include "testsupport/Wire.h"
 
 #include "session/NextView.h"
@@ -20,16 +21,6 @@ namespace {
 using namespace sessiontest;
 using namespace testsupport;
 using namespace tarvex;
-
-std::string SuccessText() {
-    std::uint32_t sum = 0;
-    for (std::uint32_t checksum : EXPECTED_CHECKSUMS)
-        sum += checksum;
-    char text[96];
-    std::snprintf(text, sizeof text, "Update and Verify OK!\nCheckSum:0x%08X\nRelease V1.23",
-                  static_cast<unsigned>(sum));
-    return text;
-}
 
 class SessionTest : public ::testing::Test {
 protected:
@@ -54,7 +45,7 @@ protected:
 TEST_F(SessionTest, FirstViewIsDrawnBeforeTheMonitorStarts) {
     ASSERT_TRUE(rig.session.Start());
     ASSERT_EQ(rig.Draws().size(), 1u);
-    EXPECT_EQ(rig.Draws()[0], InitialView(rig.port.NoAccessHint().field));
+    EXPECT_EQ(rig.Draws()[0], InitialView(rig.port.NoAccessHint().field, FILE_VERSION));
     EXPECT_TRUE(rig.session.IsMonitorRunning());
 }
 
@@ -66,7 +57,7 @@ TEST_F(SessionTest, AClickUpdatesAndTheMonitorWaitsForTheDismissal) {
     ASSERT_TRUE(MessageShown());
 
     EXPECT_EQ(rig.View().message->caption, "OK");
-    EXPECT_EQ(rig.View().message->text, SuccessText());
+    EXPECT_EQ(rig.View().message->text, ExpectedSuccessText());
     EXPECT_FALSE(rig.View().waitCursor);
     EXPECT_EQ(rig.View().progressPosition, PROGRESS_STEPS);
     EXPECT_EQ(rig.View().progressRange, PROGRESS_STEPS);
@@ -102,6 +93,23 @@ TEST_F(SessionTest, ShiftAtTheClickDecidesTheVersionGate) {
     rig.session.ClickUpdate(true);
     ASSERT_TRUE(MessageShown());
     EXPECT_EQ(rig.View().message->caption, "OK");
+}
+
+// A session handed another release shows that release's version and writes it: the file
+// version, the version gate and the success text all come from the release handed over.
+TEST(SessionRelease, TheReleaseShownIsTheReleaseWritten) {
+    Release release = BuiltInRelease();
+    release.version = 0x0200;
+    SessionRig rig(&Session::StartThread, release);
+    rig.bus.PlugDevice(DeviceFaults(0x0123)); // the built-in release's own version
+    ASSERT_TRUE(rig.session.Start());
+    EXPECT_EQ(rig.View().fileVersion, "V2.00");
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.View().updateEnabled; }));
+    rig.session.ClickUpdate(false);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.View().message.has_value(); }));
+    EXPECT_EQ(rig.View().message->caption, "OK") << rig.View().message->text;
+    EXPECT_EQ(rig.View().message->text, ExpectedSuccessText(TableSum(), "V2.00"));
+    EXPECT_EQ(rig.View().fileVersion, "V2.00");
 }
 
 // A device with the mode byte 0x95 is not recognised, though the update's own mode test would

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "testsupport/MonitorRig.h"
+#include "testsupport/ReleaseTexts.h"
 #include "testsupport/Wire.h"
 
 #include "update/Payload.h"
@@ -17,21 +18,6 @@
 #include <vector>
 
 namespace testsupport {
-
-// The sum, modulo 2^32, of the first n entries of the release's checksum table.
-inline std::uint32_t TableSum(std::uint32_t n = tarvex::BLOCK_COUNT) {
-    std::uint32_t sum = 0;
-    for (std::uint32_t i = 0; i < n; ++i)
-        sum += tarvex::EXPECTED_CHECKSUMS[i];
-    return sum;
-}
-
-inline std::string ExpectedSuccessText(std::uint32_t sum) {
-    char text[128];
-    std::snprintf(text, sizeof text, "Update and Verify OK!\nCheckSum:0x%08X\nRelease V1.23",
-                  static_cast<unsigned>(sum));
-    return text;
-}
 
 // What one run of the update came to, as a front end would see it.
 struct UpdateSeen {

@@ -216,6 +216,35 @@ TEST_F(UpdateTest, UnansweredClosingVersionStillSucceeds) {
     EXPECT_EQ(Flash(), Image());
 }
 
+// The outcome keeps what the port said of the transfer that failed: the command line tells
+// the user which it was.
+TEST_F(UpdateTest, TheFailedTransfersKindIsKept) {
+    struct Case {
+        sim::Faults faults;
+        UpdateStep step;
+        hid::Result::Kind kind;
+    };
+    const Case cases[] = {
+        {With([](sim::Faults& f) { f.neverAnswer = true; }), UpdateStep::VersionRequest,
+         hid::Result::TimedOut},
+        {With([](sim::Faults& f) { f.unplugAfterReports = 2; }), UpdateStep::Erase,
+         hid::Result::Gone},
+        {With([](sim::Faults& f) { f.wrongChecksumBlock = 0; }), UpdateStep::Checksum,
+         hid::Result::Ok},
+        // Last: the device then waits for the rest of the block's data.
+        {With([](sim::Faults& f) { f.failWriteAt = 3; }), UpdateStep::Data, hid::Result::Failed},
+    };
+    StartWithDevice();
+    for (const Case& c : cases) {
+        const UpdateSeen seen = RunUpdate(c.faults);
+        ReleaseMonitor();
+        ASSERT_TRUE(seen.outcome.has_value());
+        EXPECT_EQ(seen.outcome->failedStep, c.step);
+        EXPECT_EQ(seen.outcome->failure, c.kind) << seen.outcome->text;
+        bus.Replug(device);
+    }
+}
+
 TEST_F(UpdateTest, UnreadVersionErasesNothing) {
     StartWithDevice();
     RunUpdate(With([](sim::Faults& f) { f.failReadAt = 1; }));

@@ -5,6 +5,8 @@
 #include "CoreSession.h"
 #include "WireReports.h"
 
+#include "testsupport/ReleaseTexts.h"
+
 #include "device/Protocol.h"
 #include "device/Version.h"
 #include "update/Payload.h"
@@ -31,19 +33,10 @@ using tarvex::MonitorEvent;
 constexpr int kWholeUpdateGuard = 300;
 constexpr int kFailingUpdateGuard = 120;
 
-std::uint32_t TableSum() {
-    std::uint32_t sum = 0;
-    for (std::uint32_t c : tarvex::EXPECTED_CHECKSUMS)
-        sum += c;
-    return sum;
-}
+using testsupport::TableSum;
 
 std::string SuccessTextWithTableSum() {
-    char text[128];
-    std::snprintf(text, sizeof text, "Update and Verify OK!\nCheckSum:0x%08X\nRelease %s",
-                  static_cast<unsigned>(TableSum()),
-                  tarvex::FormatVersion(tarvex::FILE_VERSION).c_str());
-    return text;
+    return testsupport::ExpectedSuccessText();
 }
 
 // The reports the device took after the first `from`.

@@ -8,6 +8,7 @@
 #include "Check.h"
 #include "Checks.h"
 
+#include "SystemError.h"
 #include "hid/HidPort.h"
 
 #include <windows.h>
@@ -152,6 +153,30 @@ void CheckChangeWatch() {
     CHECK_EQ_NUM(ThreadsOfThisProcess(), threadsBefore);
 }
 
+// GetLastError() to what happened, with the system's code and text kept.
+void CheckLastErrorKinds() {
+    const std::pair<DWORD, Result::Kind> cases[] = {
+        {ERROR_ACCESS_DENIED, Result::NoAccess},    {ERROR_SHARING_VIOLATION, Result::Busy},
+        {ERROR_FILE_NOT_FOUND, Result::Gone},       {ERROR_PATH_NOT_FOUND, Result::Gone},
+        {ERROR_DEVICE_NOT_CONNECTED, Result::Gone}, {ERROR_DEV_NOT_EXIST, Result::Gone},
+        {ERROR_BAD_COMMAND, Result::Gone},          {ERROR_BROKEN_PIPE, Result::Gone},
+        {ERROR_PIPE_NOT_CONNECTED, Result::Gone},   {ERROR_INVALID_HANDLE, Result::Gone},
+        {ERROR_SEM_TIMEOUT, Result::TimedOut},      {ERROR_TIMEOUT, Result::TimedOut},
+        {ERROR_GEN_FAILURE, Result::Failed},
+    };
+    for (const auto& [error, kind] : cases) {
+        CHECK(hid::KindOfLastError(error) == kind);
+        const Result result = hid::FromError(error);
+        CHECK(result == kind);
+        CHECK(result.source == Result::Source::LastError);
+        CHECK_EQ_NUM(result.code, static_cast<long>(error));
+    }
+    // The system's text, on one line.
+    const Result denied = hid::FromError(ERROR_ACCESS_DENIED);
+    CHECK(!denied.text.empty());
+    CHECK(denied.text.find('\n') == std::string::npos);
+}
+
 } // namespace
 
 void CheckWindowPort() {
@@ -161,4 +186,5 @@ void CheckWindowPort() {
     CheckTransfers(*port);
     CheckAccessHint(*port);
     CheckChangeWatch();
+    CheckLastErrorKinds();
 }

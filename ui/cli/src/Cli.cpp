@@ -37,6 +37,11 @@ std::vector<hid::InterfaceInfo> FindInterfaces(Environment& env, const Options& 
             }
             hinted.notify_all();
         });
+        const hid::Result watching = env.port.WatchResult();
+        if (!watch && watching != hid::Result::Ok)
+            env.err << env.programName << ": device changes cannot be followed ("
+                    << hid::Explain(watching) << "): looking every " << POLL_INTERVAL.count()
+                    << " ms" << std::endl;
     }
     for (;;) {
         auto found = env.port.List(tarvex::DEVICE_VENDOR_ID, tarvex::DEVICE_PRODUCT_ID);
@@ -109,7 +114,7 @@ std::string UsageText(const std::string& name) {
 }
 
 std::string NoAccessHint(const std::string& path, hid::Result why, const hid::Port& port) {
-    switch (why) {
+    switch (why.kind) {
     case hid::Result::Busy:
         return "No access to " + path +
                " (busy): another program holds it; close it and try again.";
@@ -118,7 +123,7 @@ std::string NoAccessHint(const std::string& path, hid::Result why, const hid::Po
                "): " + port.NoAccessHint().remedy;
     default:
         // Not a refusal of this user: the platform's remedy for one would mislead.
-        return "Cannot open " + path + " (" + hid::Describe(why) + ").";
+        return "Cannot open " + path + " (" + hid::Explain(why) + ").";
     }
 }
 
@@ -135,6 +140,11 @@ int Run(const std::vector<std::string>& args, Environment& env) {
                 << tarvex::FormatVersion(tarvex::FILE_VERSION) << ")" << std::endl;
         return EXIT_DONE;
     }
+
+    const hid::Result started = env.port.StartResult();
+    if (started != hid::Result::Ok)
+        env.err << env.programName << ": the HID library could not start (" << hid::Explain(started)
+                << ")" << std::endl;
 
     const std::vector<hid::InterfaceInfo> interfaces = FindInterfaces(env, options);
     if (options.device &&

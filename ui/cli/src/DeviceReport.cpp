@@ -49,6 +49,18 @@ const char* ResultName(int code) {
     }
 }
 
+// What the system said of a failed transfer, for the line beside a step's own message.
+std::string Reason(const hid::Result& failure) {
+    return hid::Explain(failure, tarvex::REPORT_READ_TIMEOUT);
+}
+
+// The same in a device's JSON: the reason, and the system's code where it gave one.
+void AddReason(JsonObject& json, const hid::Result& failure) {
+    json.Add("reason", Reason(failure));
+    if (failure.source != hid::Result::Source::None)
+        json.Add("systemCode", static_cast<long long>(failure.code));
+}
+
 std::string OneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
     return text;
@@ -116,16 +128,21 @@ DeviceResult UnknownDeviceResult(const std::string& path, const tarvex::Identity
 }
 
 DeviceResult UpdateResult(const std::string& path, const tarvex::UpdateOutcome& outcome,
-                          std::optional<std::uint16_t> deviceVersion) {
+                          std::optional<std::uint16_t> deviceVersion,
+                          const tarvex::Release& release) {
     DeviceResult result;
     result.path = path;
     result.code = ExitCodeOf(tarvex::StepInfo(outcome.failedStep).end);
     result.message = outcome.text;
+    if (outcome.failure != hid::Result::Ok) {
+        result.message += "\n" + Reason(outcome.failure);
+        AddReason(result.json, outcome.failure);
+    }
     result.json.Add("caption", outcome.caption)
         .Add("step", tarvex::StepInfo(outcome.failedStep).name)
         .Add("blocks", static_cast<long long>(outcome.block))
         .Add("checksumSum", Hex(outcome.checksumSum, 8))
-        .Add("release", tarvex::FormatVersion(tarvex::FILE_VERSION));
+        .Add("release", tarvex::FormatVersion(release.version));
     if (deviceVersion) result.json.Add("deviceVersion", tarvex::FormatVersion(*deviceVersion));
     return result;
 }
@@ -150,9 +167,12 @@ DeviceResult VerifyResult(const std::string& path, const tarvex::VerifyOutcome& 
         result.code = EXIT_FAILED;
         const std::string block = "block " + std::to_string(outcome.blocksRead) + " at " +
                                   Hex(tarvex::BlockAddress(outcome.blocksRead), 8);
-        result.message += outcome.failedStep == UpdateStep::ChecksumRequest
-                              ? "\nThe checksum request for " + block + " could not be sent."
-                              : "\nNo answer to the checksum request for " + block + ".";
+        result.message +=
+            outcome.failedStep == UpdateStep::ChecksumRequest
+                ? "\nThe checksum request for " + block + " could not be sent: "
+                : "\nThe answer to the checksum request for " + block + " was not read: ";
+        result.message += Reason(outcome.failure) + ".";
+        AddReason(result.json, outcome.failure);
         return result;
     }
     result.code = EXIT_DIFFERS;

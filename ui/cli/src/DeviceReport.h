@@ -39,9 +39,11 @@ DeviceResult InfoResult(const std::string& path, const tarvex::Identity& identit
 // update of that one device. Nothing is written to it either way.
 DeviceResult UnknownDeviceResult(const std::string& path, const tarvex::Identity& identity,
                                  bool leftAlone);
-// deviceVersion: the version the device reported once all blocks were written, if it did.
+// deviceVersion: the version the device reported once all blocks were written, if it did;
+// release: the release the update wrote.
 DeviceResult UpdateResult(const std::string& path, const tarvex::UpdateOutcome& outcome,
-                          std::optional<std::uint16_t> deviceVersion);
+                          std::optional<std::uint16_t> deviceVersion,
+                          const tarvex::Release& release);
 DeviceResult VerifyResult(const std::string& path, const tarvex::VerifyOutcome& outcome,
                           const tarvex::Release& release);
 

@@ -110,7 +110,7 @@ DeviceResult DeviceRun::UpdateOne(BootLoaderLink& link, std::size_t index) {
     // The run walks again, as the window's does: the update writes on a handle of its own.
     const tarvex::UpdateRun run = tarvex::RunUpdate(link, m_env.clock, request, observer);
     if (!run.Ran()) return NotOpenedResult(path, run.walk, run.openResult, m_env.port);
-    return UpdateResult(run.path, run.outcome, reportedVersion);
+    return UpdateResult(run.path, run.outcome, reportedVersion, request.release);
 }
 
 int DeviceRun::Update(const std::vector<hid::InterfaceInfo>& interfaces) {
