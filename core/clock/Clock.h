@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Where the core's waits come from. The program uses the steady clock; a test hands the
-// monitor and the update a clock of its own, which can shorten the waits and record them.
+// Where the core's waits and deadlines come from. The program uses the steady clock; a test
+// hands the monitor and the update a clock of its own, which can shorten the waits and record
+// them.
 #pragma once
 
 #include <chrono>
@@ -20,6 +21,8 @@ public:
                          std::chrono::milliseconds duration, const std::function<bool()>& wake) = 0;
     // Waits `duration` with nothing to wake it.
     virtual void Sleep(std::chrono::milliseconds duration) = 0;
+    // The monotonic time that deadlines are kept on: it never jumps with the wall clock.
+    virtual std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
 };
 
 class SteadyClock : public Clock {

@@ -11,16 +11,20 @@ WalkResult BootLoaderLink::FindDevice() {
     KeepInStep(); // an answer still to come would reach the handle the walk opens as well
     // One listing serves the whole walk, so its order holds from the first candidate to the last.
     const auto candidates = m_port.List(DEVICE_VENDOR_ID, DEVICE_PRODUCT_ID);
+    bool refused = false; // one that is still there would not open
     for (const hid::InterfaceInfo& candidate : candidates) {
         hid::Opened opened = m_port.Open(candidate.path);
         if (opened.result == hid::Result::Ok) {
             Take(std::move(opened.handle), candidate.path);
             return WalkResult::Found;
         }
+        // One unplugged since the listing is no refusal: it is simply not there.
+        if (opened.result == hid::Result::Gone) continue;
         m_lastOpenResult = opened.result;
+        refused = true;
     }
     Close();
-    return candidates.empty() ? WalkResult::NoDevice : WalkResult::NoAccess;
+    return refused ? WalkResult::NoAccess : WalkResult::NoDevice;
 }
 
 WalkResult BootLoaderLink::OpenPath(const std::string& path) {

@@ -27,8 +27,8 @@ namespace tarvex {
 // What a walk for the device came to.
 enum class WalkResult {
     Found,    // the device is open on the link
-    NoDevice, // no interface with the device's ids is present
-    NoAccess, // one is present, but none could be opened (the result of the last one says why)
+    NoDevice, // no interface with the device's ids is present, or each had gone when opened
+    NoAccess, // one is present, but none could be opened (the last refusal says why)
 };
 
 class BootLoaderLink {

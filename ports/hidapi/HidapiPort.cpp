@@ -6,6 +6,12 @@
 // byte 0 and a report reads the same on every platform. A shorter report is a failed read,
 // as on every platform: the caller's buffer keeps its bytes.
 //
+// hidapi is not thread-safe: hid_init, hid_enumerate, hid_open_path and hid_close share the
+// library's global state (its initialisation, and a global error string that a failed listing
+// or open frees and replaces), so two threads in them at once can free it twice. They are taken
+// one at a time under one lock for the whole process (update --all opens devices from several
+// threads at once). Reads and writes on different handles share nothing and are not locked.
+//
 // Changes to the set of interfaces come from the system's device events (HidrawChanges.h),
 // followed once a watch asks for them and until the port is destroyed.
 #include "HidrawChanges.h"
@@ -49,8 +55,14 @@ Result FromErrno(int error) {
 
 namespace {
 
-// hidapi's library starts once per process; a failure is kept, and every call after it is
-// answered by it.
+// Held for every call into hidapi's global state.
+std::mutex& LibraryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// Called with LibraryLock held. hidapi's library starts once per process; a failure is kept, and
+// every call after it is answered by it.
 Result InitOnce() {
     static std::once_flag once;
     static Result started;
@@ -72,7 +84,10 @@ Result WhyNotOpened(const std::string& path) {
 class HidapiInterface : public Interface {
 public:
     explicit HidapiInterface(hid_device* device) : m_device(device) {}
-    ~HidapiInterface() override { hid_close(m_device); }
+    ~HidapiInterface() override {
+        std::lock_guard<std::mutex> lock(LibraryLock());
+        hid_close(m_device);
+    }
     HidapiInterface(const HidapiInterface&) = delete;
     HidapiInterface& operator=(const HidapiInterface&) = delete;
 
@@ -104,11 +119,14 @@ class HidapiPort : public Port {
 public:
     std::vector<InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override {
         std::vector<InterfaceInfo> found;
-        if (InitOnce() != Result::Ok) return found;
-        hid_device_info* list = hid_enumerate(vendorId, productId);
-        for (const hid_device_info* info = list; info; info = info->next)
-            found.push_back({info->path, info->vendor_id, info->product_id});
-        hid_free_enumeration(list);
+        {
+            std::lock_guard<std::mutex> lock(LibraryLock());
+            if (InitOnce() != Result::Ok) return found;
+            hid_device_info* list = hid_enumerate(vendorId, productId);
+            for (const hid_device_info* info = list; info; info = info->next)
+                found.push_back({info->path, info->vendor_id, info->product_id});
+            hid_free_enumeration(list);
+        }
         // hidapi lists in the order the system does; sorted by path, a walk always meets the
         // same interface first.
         std::sort(found.begin(), found.end(),
@@ -117,9 +135,13 @@ public:
     }
 
     Opened Open(const std::string& path) override {
-        const Result started = InitOnce();
-        if (started != Result::Ok) return {nullptr, started};
-        hid_device* device = hid_open_path(path.c_str());
+        hid_device* device = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(LibraryLock());
+            const Result started = InitOnce();
+            if (started != Result::Ok) return {nullptr, started};
+            device = hid_open_path(path.c_str());
+        }
         if (!device) return {nullptr, WhyNotOpened(path)};
         return {std::make_unique<HidapiInterface>(device), Result::Ok};
     }

@@ -121,10 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The identification is all an unknown device is sent: a version request and a checksum request.
-TEST(UpdateCommandUnknownDevice, IsSentNothingButTheIdentification) {
-    const ProcessResult result = RunDemo({"--mode-byte", "0x95", "--show-traffic", "update"});
-    EXPECT_EQ(result.code, 1);
-    EXPECT_EQ(result.err, UNKNOWN_MODE_TEXT + std::string("traffic: 2 reports taken\n"));
+// verify refuses it as update does.
+TEST(UnknownDevice, IsSentNothingButTheIdentification) {
+    for (const char* command : {"update", "verify"}) {
+        SCOPED_TRACE(command);
+        const ProcessResult result = RunDemo({"--mode-byte", "0x95", "--show-traffic", command});
+        EXPECT_EQ(result.code, 1);
+        EXPECT_EQ(result.err, UNKNOWN_MODE_TEXT + std::string("traffic: 2 reports taken\n"));
+    }
 }
 
 TEST(UpdateCommandCutOff, NamesTheStepThatWasUnderWay) {
@@ -141,41 +145,42 @@ TEST(VerifyCommand, ComparesEachBlockAndWritesNothing) {
         int code;
         std::string text; // on standard output for a match, on standard error otherwise
         std::size_t lines;
-        unsigned taken; // checksum requests, nothing else
+        unsigned taken; // the identification's two, then checksum requests, nothing else
     };
     const Case cases[] = {
-        {{"--flashed", "--show-traffic", "verify"}, 0, "All 35 blocks match release V1.23.", 1, 35},
+        {{"--flashed", "--show-traffic", "verify"}, 0, "All 35 blocks match release V1.23.", 1, 37},
         {{"--flashed", "--show-traffic", "--wrong-checksum-block", "7", "verify"},
          4,
          "Checksum error!\n1 of 35 blocks differ from release V1.23:\n"
          "block 7 at 0x08003C00: device 0x",
          3,
-         35},
+         37},
         {{"--show-traffic", "verify"},
          4,
          "Checksum error!\n35 of 35 blocks differ from release V1.23:",
          37,
-         35},
-        // Transfer 10 is the answer for block 4: the device is gone for the next request.
-        {{"--flashed", "--show-traffic", "--unplug-after", "10", "verify"},
+         37},
+        // Transfers 1 to 4 are the identification's. Transfer 14 is the answer for block 4: the
+        // device is gone for the next request.
+        {{"--flashed", "--show-traffic", "--unplug-after", "14", "verify"},
          3,
          "Device Checksum Read error!\n"
          "The checksum request for block 5 at 0x08003400 could not be sent: device gone.\n",
          2,
-         5},
-        // Transfer 9 is the request for block 4: its answer never comes.
-        {{"--flashed", "--show-traffic", "--unplug-after", "9", "verify"},
+         7},
+        // Transfer 13 is the request for block 4: its answer never comes.
+        {{"--flashed", "--show-traffic", "--unplug-after", "13", "verify"},
          3,
          "Checksum error!\nThe answer to the checksum request for block 4 at 0x08003000 was not "
          "read: device gone.\n",
          2,
-         5},
+         7},
+        // A device that does not answer the identification is not recognised: nothing more.
         {{"--flashed", "--show-traffic", "--never-answer", "--time-scale", "0.01", "verify"},
-         3,
-         "Checksum error!\nThe answer to the checksum request for block 0 at 0x08002000 was not "
-         "read: timed out after 2 s.\n",
+         1,
+         "Unknow device !\nIt did not answer the version request: nothing was written.\n",
          2,
-         1},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

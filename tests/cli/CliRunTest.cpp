@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The commands in process, where a test holds the clock and the stop flag: --wait polls on the
-// clock it is handed, and a stop asked for while blocks are written ends the update after the
-// current block, as the interrupt handler asks it to.
+// The commands in process, where a test holds the clock and the stop state: --wait keeps to its
+// deadline on the clock it is handed; a stop asked for as the first erase goes out, or while
+// blocks are written, ends the update between blocks, as the stop handler asks it to; an
+// interface that would not open is reported for what it is, and progress names the one in use.
 #include "cli/Cli.h"
 
 #include "testsupport/TestClock.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -46,16 +48,21 @@ private:
     unsigned m_waits = 0;
 };
 
-// A stream that sets the stop flag once a given text has been written to it.
+// A stream that asks for a stop, as the stop handler does, once a given text has been written
+// to it.
 class StopWhenSeen : public std::stringbuf {
 public:
     StopWhenSeen(std::string text, cli::StopSignal& stop) : m_text(std::move(text)), m_stop(stop) {}
 
 protected:
     int sync() override {
-        if (str().find(m_text) != std::string::npos) m_stop.requested = true;
+        if (!asked && str().find(m_text) != std::string::npos) asked = m_stop.Request();
         return 0;
     }
+
+private:
+public:
+    std::optional<cli::StopSignal::Asked> asked;
 
 private:
     std::string m_text;
@@ -78,14 +85,89 @@ struct Rig {
     std::ostringstream out;
 };
 
+// A clock whose time moves only when the program waits on it, or when a test moves it (a
+// listing that takes long). It can also play a steady stream of hints: each wait then ends
+// after `hintEvery`, as another device's hot-plug events would end it.
+class ManualClock : public tarvex::Clock {
+public:
+    bool WaitFor(std::condition_variable&, std::unique_lock<std::mutex>&,
+                 std::chrono::milliseconds duration, const std::function<bool()>& wake) override {
+        m_waits.push_back(duration);
+        // A bound, so that a program that never reaches its deadline ends the test.
+        if (hintEvery > 0ms && duration > hintEvery && m_waits.size() < 1000) {
+            m_now += hintEvery;
+            return true;
+        }
+        m_now += duration;
+        return wake();
+    }
+    void Sleep(std::chrono::milliseconds duration) override { m_now += duration; }
+    std::chrono::steady_clock::time_point Now() override { return m_now; }
+
+    void Advance(std::chrono::milliseconds duration) { m_now += duration; }
+    std::chrono::milliseconds Elapsed() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(m_now - m_start);
+    }
+    const std::vector<std::chrono::milliseconds>& Waits() const { return m_waits; }
+
+    std::chrono::milliseconds hintEvery{0};
+
+private:
+    const std::chrono::steady_clock::time_point m_start{std::chrono::hours(1)};
+    std::chrono::steady_clock::time_point m_now = m_start;
+    std::vector<std::chrono::milliseconds> m_waits;
+};
+
+// A port whose listing takes `cost` of the clock's time, as a slow system's does.
+class SlowListingPort : public sim::SimPort {
+public:
+    SlowListingPort(sim::SimBus& bus, ManualClock& clock, std::chrono::milliseconds cost)
+        : SimPort(bus), m_clock(clock), m_cost(cost) {}
+    std::vector<hid::InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override {
+        m_clock.Advance(m_cost);
+        ++listings;
+        return SimPort::List(vendorId, productId);
+    }
+    unsigned listings = 0;
+
+private:
+    ManualClock& m_clock;
+    std::chrono::milliseconds m_cost;
+};
+
 TEST(Wait, PollsOnTheClockUntilTheTimeIsUp) {
     Rig run;
-    testsupport::TestClock clock;
+    ManualClock clock;
     std::ostringstream err;
     cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
     EXPECT_EQ(cli::Run({"info", "--wait", "3"}, env), cli::EXIT_NO_DEVICE);
     EXPECT_EQ(clock.Waits(), std::vector<std::chrono::milliseconds>(12, 250ms));
     EXPECT_EQ(err.str(), "No device found.\n");
+}
+
+// --wait keeps to its seconds on the clock, whatever the listings cost and however many hints
+// come: it ends with the first listing at or after its deadline.
+TEST(Wait, KeepsToItsSecondsWhateverTheListingCostsAndHowManyHintsCome) {
+    const struct {
+        const char* name;
+        std::chrono::milliseconds listingCost;
+        std::chrono::milliseconds hintEvery;
+    } cases[] = {{"a listing takes a second", 1000ms, 0ms},
+                 {"a hint every 100 ms", 0ms, 100ms},
+                 {"both", 700ms, 30ms}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig run;
+        ManualClock clock;
+        clock.hintEvery = c.hintEvery;
+        SlowListingPort port(run.bus, clock, c.listingCost);
+        std::ostringstream err;
+        cli::Environment env{port, clock, run.out, err, run.stop, "cli"};
+        EXPECT_EQ(cli::Run({"info", "--wait", "3"}, env), cli::EXIT_NO_DEVICE);
+        EXPECT_GE(clock.Elapsed().count(), 3000);
+        EXPECT_LE(clock.Elapsed().count(), (3000ms + c.listingCost).count());
+        EXPECT_EQ(err.str(), "No device found.\n");
+    }
 }
 
 TEST(Wait, EndsAsSoonAsTheDeviceAppears) {
@@ -110,37 +192,138 @@ TEST(Wait, PortsHintEndsThePollsWaitAtOnce) {
     EXPECT_NE(run.out.str().find("Version: V1.22"), std::string::npos);
 }
 
-TEST(Stop, AskedBeforeTheFirstEraseNothingIsErased) {
+// The race of the stop with the first erase, with the stop asked for exactly as the worker
+// is about to claim the state for writing. The stop wins: no erase goes out, and the handler
+// may end the program at once.
+TEST(Stop, AskedAsTheFirstEraseGoesOutTheStopWinsAndNothingIsErased) {
     Rig run;
     testsupport::TestClock clock;
     run.bus.PlugDevice(PluggingClock::DeviceFaults());
     std::ostringstream err;
-    run.stop.requested = true;
     cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
+    std::optional<cli::StopSignal::Asked> asked;
+    env.beforeBlock = [&](std::size_t, unsigned blocksWritten) {
+        if (blocksWritten == 0) asked = run.stop.Request();
+    };
     EXPECT_EQ(cli::Run({"update"}, env), cli::EXIT_FAILED);
+    EXPECT_EQ(asked, cli::StopSignal::Asked::EndNow);
+    EXPECT_EQ(run.stop.Current(), cli::StopSignal::State::Stopped);
     EXPECT_EQ(err.str(), "Update stopped before the first block was erased.\n");
     EXPECT_EQ(Taken(run.bus, 0xE1), 2u); // the identification's and the update's
     EXPECT_EQ(Taken(run.bus, 0xE3), 0u); // no erase
 }
 
+// What each side's compare-and-swap does from each state: a worker may begin only while no stop
+// has been asked for (another device's writing included), and a stop ends the program at once
+// only while nothing is written.
+TEST(Stop, EachSideMovesTheStateOnlyFromWhereItMay) {
+    using State = cli::StopSignal::State;
+    using Asked = cli::StopSignal::Asked;
+    const struct {
+        std::vector<std::string> steps; // what brought the state about
+        State state;
+        bool mayWrite;
+        Asked asked;
+        State afterStop;
+    } cases[] = {
+        {{}, State::Idle, true, Asked::EndNow, State::Stopped},
+        {{"write"}, State::Writing, true, Asked::AfterBlock, State::Stopping},
+        {{"stop"}, State::Stopped, false, Asked::Already, State::Stopped},
+        {{"write", "stop"}, State::Stopping, false, Asked::Already, State::Stopping},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        auto reach = [&c](cli::StopSignal& stop) {
+            for (const std::string& step : c.steps)
+                step == "write" ? (void)stop.StartWriting() : (void)stop.Request();
+            return stop.Current();
+        };
+        cli::StopSignal worker, handler;
+        ASSERT_EQ(reach(worker), c.state);
+        EXPECT_EQ(worker.StartWriting(), c.mayWrite);
+        EXPECT_EQ(worker.Current(), c.mayWrite ? State::Writing : c.state);
+        ASSERT_EQ(reach(handler), c.state);
+        EXPECT_EQ(handler.Request(), c.asked);
+        EXPECT_EQ(handler.Current(), c.afterStop);
+        EXPECT_TRUE(handler.Requested());
+    }
+}
+
+// A stop asked for while blocks are written ends the update after the current block, with code 3
+// and whole blocks only. The first case is the other order of the race: the worker has claimed
+// the state and its first erase is going out, so that block is finished.
 TEST(Stop, AskedWhileWritingEndsAfterTheCurrentBlockWithCode3) {
+    const struct {
+        const char* seen;
+        unsigned blocks;
+    } cases[] = {{"sim:hid/1: writing 35 blocks\n", 1}, {"sim:hid/1: block 10/35\n", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seen);
+        Rig run;
+        testsupport::TestClock clock;
+        run.bus.PlugDevice(PluggingClock::DeviceFaults());
+        StopWhenSeen watch(c.seen, run.stop);
+        std::ostream err(&watch);
+        cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
+        EXPECT_EQ(cli::Run({"update"}, env), cli::EXIT_FAILED);
+        EXPECT_EQ(watch.asked, cli::StopSignal::Asked::AfterBlock);
+        EXPECT_EQ(run.stop.Current(), cli::StopSignal::State::Stopping);
+        const std::string blocks = std::to_string(c.blocks);
+        EXPECT_NE(watch.str().find(c.seen + ("Update stopped after block " + blocks +
+                                             "/35.\nThe firmware is incomplete: update the "
+                                             "device again.\n")),
+                  std::string::npos)
+            << watch.str();
+        // Each block erased, written, programmed and verified: none left half done.
+        EXPECT_EQ(Taken(run.bus, 0xE3), c.blocks);
+        EXPECT_EQ(Taken(run.bus, 0xE4), c.blocks);
+        EXPECT_EQ(Taken(run.bus, 0xE5), 1u + c.blocks); // the identification's, then one a block
+    }
+}
+
+// An interface listed but not opened: only a refusal of this user earns the platform's remedy.
+// One unplugged between the listing and the open is simply not there.
+TEST(NotOpened, OnlyARealRefusalGetsTheRemedy) {
+    const std::string remedy = sim::SimPort::SimulatedAccessHint().remedy;
+    const struct {
+        hid::Result open;
+        std::string err;
+    } cases[] = {
+        {hid::Result::Gone, "No device found.\n"},
+        {hid::Result::NoAccess, "No access to sim:hid/1 (permission denied): " + remedy + "\n"},
+        {hid::Result::Busy,
+         "No access to sim:hid/1 (busy): " + sim::SimPort::SimulatedBusyHint().remedy + "\n"},
+        {hid::Result::Failed, "Cannot open sim:hid/1 (failed).\n"},
+    };
+    for (const auto& c : cases) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"update"}, {"update", "--all"}, {"verify"}, {"info"}}) {
+            SCOPED_TRACE(hid::Describe(c.open) + std::string(": ") + args.front() +
+                         (args.size() > 1 ? " --all" : ""));
+            Rig run;
+            testsupport::TestClock clock;
+            run.bus.SetOpenResult(run.bus.PlugDevice(PluggingClock::DeviceFaults()), c.open);
+            std::ostringstream err;
+            cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
+            EXPECT_EQ(cli::Run(args, env), cli::EXIT_NO_DEVICE);
+            const bool all = args.size() > 1;
+            EXPECT_EQ(err.str(), (all ? "sim:hid/1: " : "") + c.err);
+        }
+    }
+}
+
+// The first interface would not open, so the update writes to the second: its progress says so.
+TEST(Progress, NamesTheInterfaceInUse) {
     Rig run;
     testsupport::TestClock clock;
+    run.bus.SetOpenResult(run.bus.PlugDevice(PluggingClock::DeviceFaults()), hid::Result::Busy);
     run.bus.PlugDevice(PluggingClock::DeviceFaults());
-    StopWhenSeen watch("block 10/35", run.stop);
-    std::ostream err(&watch);
+    std::ostringstream err;
     cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
-    EXPECT_EQ(cli::Run({"update"}, env), cli::EXIT_FAILED);
-    EXPECT_TRUE(run.stop.writing);
-    const std::string text = watch.str();
-    EXPECT_NE(text.find("sim:hid/1: block 10/35\nUpdate stopped after block 10/35.\n"
-                        "The firmware is incomplete: update the device again.\n"),
-              std::string::npos)
-        << text;
-    // Ten blocks erased, each written, programmed and verified: none left half done.
-    EXPECT_EQ(Taken(run.bus, 0xE3), 10u);
-    EXPECT_EQ(Taken(run.bus, 0xE4), 10u);
-    EXPECT_EQ(Taken(run.bus, 0xE5), 1u + 10u); // the identification's, then one per block
+    EXPECT_EQ(cli::Run({"update"}, env), cli::EXIT_DONE) << err.str();
+    EXPECT_EQ(err.str().rfind("sim:hid/2: writing 35 blocks\n", 0), 0u) << err.str();
+    EXPECT_NE(err.str().find("sim:hid/2: all 35 blocks written\n"), std::string::npos);
+    EXPECT_EQ(err.str().find("sim:hid/1"), std::string::npos) << err.str();
 }
 
 // The device answers the identification's checksum request only after the read waiting for it

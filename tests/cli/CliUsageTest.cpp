@@ -54,13 +54,17 @@ TEST(BadUsage, TheDemosOwnOptionsAreCheckedToo) {
     }
 }
 
-TEST(HelpAndVersion, DocumentTheExitCodes) {
+TEST(HelpAndVersion, DocumentTheExitCodesAndWhatEachSignalDoes) {
     const ProcessResult help = RunDemo({"--help"});
     EXPECT_EQ(help.code, 0);
     for (const char* line :
          {"Exit codes", "  0   done, or all blocks match", "  1   refused: an unknown device",
           "  2   no device", "or no access to it", "  3   a step failed",
-          "  4   verify found blocks that differ", "  64  bad usage", "--devices N"})
+          "  4   verify found blocks that differ", "  64  bad usage", "--devices N",
+          "SIGINT (Ctrl+C), SIGTERM (kill, a service stop) and SIGHUP (a closed",
+          "close, logoff or shutdown, each stop the program the same way:",
+          "(130 SIGINT, 143 SIGTERM, 129 SIGHUP; 130 on Windows)",
+          "never in the middle of one: exit code 3."})
         EXPECT_NE(help.out.find(line), std::string::npos) << line;
 
     const ProcessResult version = RunDemo({"--version"});

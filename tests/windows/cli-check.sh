@@ -1,13 +1,17 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Runs the console program (i686 or x86_64) under Wine with no device attached: --help documents the
-# exit codes and ends with 0, list finds no device and ends with 2 ("no device").
+# exit codes and the console's events and ends with 0, list finds no device and ends with 2 ("no
+# device"). Then the console's events on its demo over the simulated device: Ctrl+C, Ctrl+Break,
+# close, logoff and shutdown, each before the first erase and during the blocks
+# (tarvex-cli-events-check).
 # usage: cli-check.sh WINDOWS_BUILD_DIR (the i686 or the x86_64 build)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-session.sh"
 build=$1
-wine_test_start "$build" tarvex-updater-cli.exe
+wine_test_start "$build" tarvex-updater-cli.exe ui/cli/tarvex-updater-cli-demo.exe \
+    tests/windows/tarvex-cli-events-check.exe
 exe="$build/tarvex-updater-cli.exe"
 fail() { echo "FAILED: $*"; exit 1; }
 
@@ -25,11 +29,20 @@ list_err=$(tr -d '\r' <"$tmp/err")
 
 echo "--help: exit $help_code"
 [ "$help_code" = 0 ] || fail "--help ended with $help_code"
-for line in "Usage: tarvex-updater-cli COMMAND [OPTIONS]" "Exit codes" "  64  bad usage"; do
+for line in "Usage: tarvex-updater-cli COMMAND [OPTIONS]" "Exit codes" "  64  bad usage" \
+    "close, logoff or shutdown"; do
     grep -qF -- "$line" <<<"$help" || fail "--help lacks \"$line\""
 done
 echo "list: exit $list_code, stdout \"$list_out\", stderr \"$list_err\""
 [ "$list_code" = 2 ] || fail "list with no device ended with $list_code, not 2"
 [ -z "$list_out" ] || fail "list with no device printed \"$list_out\" on standard output"
 [ "$list_err" = "No device found." ] || fail "list with no device said \"$list_err\""
+
+set +e
+timeout 600 "$WINE" "$build/tests/windows/tarvex-cli-events-check.exe" \
+    "$(windows_path "$build/ui/cli/tarvex-updater-cli-demo.exe")" >"$tmp/events" 2>&1
+events_code=$?
+set -e
+tr -d '\r' <"$tmp/events"
+[ "$events_code" = 0 ] || fail "the console's events check ended with $events_code"
 echo "PASSED"

@@ -25,6 +25,12 @@ void TestClock::Sleep(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(Scaled(duration));
 }
 
+std::chrono::steady_clock::time_point TestClock::Now() {
+    const auto real = std::chrono::steady_clock::now() - m_start;
+    return m_start +
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(real / m_scale);
+}
+
 std::vector<std::chrono::milliseconds> TestClock::Waits() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_waits;

@@ -14,7 +14,10 @@
 #include "update/Payload.h"
 #include "update/UpdateRun.h"
 
+#include <chrono>
+#include <functional>
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -28,6 +31,21 @@ bool Flash(sim::SimBus& bus, sim::InterfaceId id, sim::SimPort& port) {
     return run.Ran() && run.outcome.succeeded;
 }
 
+// Holds the update before block `block` until the handler has answered a stop (a minute at
+// most): its line is out before the update goes on, and one that ends the program at once
+// ends it here.
+std::function<void(std::size_t, unsigned)> HoldAt(unsigned block) {
+    return [block](std::size_t device, unsigned blocksWritten) {
+        if (blocksWritten != block) return;
+        // One write, so the whole line is out before anyone acts on it.
+        std::cerr << "holding before block " + std::to_string(block) + " (device " +
+                         std::to_string(device + 1) + ")\n"
+                  << std::flush;
+        for (int i = 0; i < 60000 && cli::StopsAnswered() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -38,6 +56,10 @@ int main(int argc, char** argv) {
         std::cerr << name << ": " << parsed.error << " (see --help)" << std::endl;
         return cli::EXIT_USAGE;
     }
+
+    // First, before any thread starts: the stop signals are for the handler alone.
+    cli::StopSignal stop;
+    cli::InstallInterruptHandler(stop);
 
     sim::SimBus bus;
     bus.SetTimeScale(parsed.setup.timeScale);
@@ -71,10 +93,9 @@ int main(int argc, char** argv) {
     }
     bus.ClearTraffic();
 
-    cli::StopSignal stop;
-    cli::InstallInterruptHandler(stop);
     cli::Environment env{port, tarvex::SystemClock(),         std::cout, std::cerr, stop,
                          name, cli::StandardErrorIsTerminal()};
+    if (parsed.setup.holdAtBlock) env.beforeBlock = HoldAt(*parsed.setup.holdAtBlock);
     const int code = cli::Run(parsed.rest, env);
     for (const std::string& arg : parsed.rest)
         if (arg == "--help" || arg == "-h") std::cout << '\n' << clidemo::DEMO_USAGE;
@@ -84,5 +105,6 @@ int main(int argc, char** argv) {
             taken += transfer.direction == sim::Direction::Write && transfer.ok;
         std::cerr << "traffic: " << taken << " reports taken" << std::endl;
     }
+    cli::CommandEnded(code);
     return code;
 }

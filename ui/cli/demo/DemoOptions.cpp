@@ -31,6 +31,8 @@ const char DEMO_USAGE[] =
     "  --flashed                  the device's flash already holds the release\n"
     "  --only-device N            the faults above apply to the N-th device only\n"
     "  --no-access                the devices are present but may not be opened\n"
+    "  --hold-at-block N          the update holds before block N (0: before the first erase)\n"
+    "                             until a stop is asked for\n"
     "  --show-traffic             at the end, the number of reports the devices took\n"
     "  --time-scale X             the device's waits and read bounds take X times as long\n";
 
@@ -45,7 +47,7 @@ DemoParsed ParseDemoOptions(const std::vector<std::string>& args) {
         const bool takesValue = arg == "--devices" || arg == "--device-version" ||
                                 arg == "--mode-byte" || arg == "--unplug-after" ||
                                 arg == "--wrong-checksum-block" || arg == "--time-scale" ||
-                                arg == "--only-device";
+                                arg == "--only-device" || arg == "--hold-at-block";
         if (takesValue && i + 1 >= args.size()) {
             parsed.error = arg + " needs a value";
             return parsed;
@@ -73,6 +75,9 @@ DemoParsed ParseDemoOptions(const std::vector<std::string>& args) {
         } else if (arg == "--only-device") {
             if (!Number(args[i + 1], 16, &n) || n == 0) return bad("a device from 1");
             s.onlyDevice = static_cast<unsigned>(n);
+        } else if (arg == "--hold-at-block") {
+            if (!Number(args[i + 1], 34, &n)) return bad("a block from 0 to 34");
+            s.holdAtBlock = static_cast<unsigned>(n);
         } else if (arg == "--time-scale") {
             char* end = nullptr;
             s.timeScale = std::strtod(args[i + 1].c_str(), &end);

@@ -5,6 +5,7 @@
 
 #include "sim/Faults.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct DemoSetup {
     bool noAccess = false;
     // Once the command has ended, the number of reports the devices took, on standard error.
     bool showTraffic = false;
+    // Before this many blocks are written (0: before the first erase), the update holds until a
+    // stop is asked for, and says so on standard error: a stop lands exactly there.
+    std::optional<unsigned> holdAtBlock;
     // Real time per unit of the device's time (SimBus::SetTimeScale); tests shorten waits.
     double timeScale = 1.0;
 };

@@ -18,18 +18,18 @@ namespace {
 
 constexpr std::chrono::milliseconds POLL_INTERVAL{250};
 
-// The interfaces with the device's ids; with --wait, polled until one (or the one named by
-// --device) is there or the time is up. The port's change hint cuts a poll's wait short, so a
-// device plugged in is listed at once; only waits that ran their whole length count against
-// the time asked for. Listing sends nothing to a device.
+// The interfaces with the device's ids; with --wait, listed again until one (or the one named
+// by --device) is there or the deadline has passed, on the clock's monotonic time, whatever the
+// listings cost. The port's change hint cuts a poll's wait short, so a device plugged in is
+// listed at once; hints for other devices only bring the next listing forward. Listing sends
+// nothing to a device.
 std::vector<hid::InterfaceInfo> FindInterfaces(Environment& env, const Options& options) {
-    const unsigned polls =
-        static_cast<unsigned>(options.waitSeconds * 1000 / POLL_INTERVAL.count());
+    const auto deadline = env.clock.Now() + std::chrono::seconds(options.waitSeconds);
     std::mutex mutex;
     std::condition_variable hinted;
     bool changed = false;
     std::unique_ptr<hid::ChangeWatch> watch;
-    if (polls > 0) {
+    if (options.waitSeconds > 0) {
         watch = env.port.WatchChanges([&] {
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -43,16 +43,18 @@ std::vector<hid::InterfaceInfo> FindInterfaces(Environment& env, const Options& 
                     << hid::Explain(watching) << "): looking every " << POLL_INTERVAL.count()
                     << " ms" << std::endl;
     }
-    for (unsigned poll = 0;;) {
+    for (;;) {
         auto found = env.port.List(tarvex::DEVICE_VENDOR_ID, tarvex::DEVICE_PRODUCT_ID);
         const bool wanted = options.device ? std::any_of(found.begin(), found.end(),
                                                          [&](const hid::InterfaceInfo& i) {
                                                              return i.path == *options.device;
                                                          })
                                            : !found.empty();
-        if (wanted || poll >= polls) return found;
+        const auto now = env.clock.Now();
+        if (wanted || now >= deadline) return found;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         std::unique_lock<std::mutex> lock(mutex);
-        if (!env.clock.WaitFor(hinted, lock, POLL_INTERVAL, [&] { return changed; })) ++poll;
+        env.clock.WaitFor(hinted, lock, std::min(POLL_INTERVAL, left), [&] { return changed; });
         changed = false;
     }
 }
@@ -93,8 +95,14 @@ std::string UsageText(const std::string& name) {
            "  --version            the program's version and release\n"
            "  --help               this text\n"
            "\n"
-           "Ctrl+C ends at once before the first erase (exit code 130); once blocks are being\n"
-           "written, the update stops after the current block (exit code 3).\n"
+           "Stopping: SIGINT (Ctrl+C), SIGTERM (kill, a service stop) and SIGHUP (a closed\n"
+           "terminal or ssh session), and on Windows Ctrl+C, Ctrl+Break and the console's\n"
+           "close, logoff or shutdown, each stop the program the same way:\n"
+           "  before the first erase it ends at once, nothing written: exit code 128 + the\n"
+           "    signal's number (130 SIGINT, 143 SIGTERM, 129 SIGHUP; 130 on Windows);\n"
+           "  once blocks are being written, each device stops after its current block,\n"
+           "    never in the middle of one: exit code 3.\n"
+           "  A signal ignored when the program starts (nohup) stays ignored.\n"
            "\n"
            "Exit codes (with --all, the highest of the devices' codes):\n"
            "  0   done, or all blocks match\n"
@@ -106,8 +114,16 @@ std::string UsageText(const std::string& name) {
 }
 
 std::string NoAccessHint(const std::string& path, hid::Result why, const hid::Port& port) {
-    const hid::AccessHint hint = why == hid::Result::Busy ? port.BusyHint() : port.NoAccessHint();
-    return "No access to " + path + " (" + hid::Describe(why) + "): " + hint.remedy;
+    switch (why.kind) {
+    case hid::Result::Busy:
+        return "No access to " + path + " (busy): " + port.BusyHint().remedy;
+    case hid::Result::NoAccess:
+        return "No access to " + path + " (" + hid::Describe(why) +
+               "): " + port.NoAccessHint().remedy;
+    default:
+        // Not a refusal of this user: the platform's remedy for one would mislead.
+        return "Cannot open " + path + " (" + hid::Explain(why) + ").";
+    }
 }
 
 int Run(const std::vector<std::string>& args, Environment& env) {

@@ -38,9 +38,11 @@ void Console::StartProgress(const std::vector<std::string>& names) {
     m_start = std::chrono::steady_clock::now();
 }
 
-void Console::Writing(std::size_t device) {
+void Console::Writing(std::size_t device, const std::string& path) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_showProgress || device >= m_names.size()) return;
+    if (device >= m_names.size()) return;
+    m_names[device] = path;
+    if (!m_showProgress) return;
     if (m_terminal)
         DrawBar();
     else

@@ -23,8 +23,9 @@ public:
 
     // The progress of one update per device (index into `names`).
     void StartProgress(const std::vector<std::string>& names);
-    // The device's update has passed its gates: its first block is about to be erased.
-    void Writing(std::size_t device);
+    // The device's update has passed its gates: its first block is about to be erased on the
+    // interface at `path`, which names the device's progress from now on.
+    void Writing(std::size_t device, const std::string& path);
     void Blocks(std::size_t device, unsigned blocksWritten);
     void EndProgress();
 

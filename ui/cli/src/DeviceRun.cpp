@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "DeviceRun.h"
 
+#include "cli/Terminal.h"
+
 #include "device/Identify.h"
 #include "update/Payload.h"
 #include "update/UpdateRun.h"
@@ -79,20 +81,27 @@ DeviceResult DeviceRun::UpdateOne(BootLoaderLink& link, std::size_t index) {
     if (!identity.recognised) return UnknownDeviceResult(path, identity, m_options.all);
 
     tarvex::UpdateObserver observer;
-    observer.progress = [this, index](unsigned position, unsigned) {
-        if (position >= 1 && position <= tarvex::BLOCK_COUNT) m_console.Blocks(index, position);
+    unsigned blocksWritten = 0;
+    observer.progress = [this, index, &blocksWritten](unsigned position, unsigned) {
+        if (position < 1 || position > tarvex::BLOCK_COUNT) return;
+        blocksWritten = position;
+        m_console.Blocks(index, position);
     };
     std::optional<std::uint16_t> reportedVersion;
     observer.deviceVersion = [&reportedVersion](std::uint16_t version) {
         reportedVersion = version;
     };
-    // Asked right before the first erase and after each verified block.
+    // Asked right before the first erase and after each verified block. The first erase goes
+    // out only once this worker has claimed the stop state for writing: a stop that claimed it
+    // first means that no block of any device is begun.
     bool writing = false;
-    observer.stopRequested = [this, index, &writing] {
-        m_env.stop.writing = true;
-        if (m_env.stop.requested) return true;
-        if (!writing) m_console.Writing(index);
+    observer.stopRequested = [this, index, &path, &writing, &blocksWritten] {
+        if (m_env.beforeBlock) m_env.beforeBlock(index, blocksWritten);
+        if (writing) return m_env.stop.Requested();
+        if (!m_env.stop.StartWriting()) return true;
         writing = true;
+        WritingBegins();
+        m_console.Writing(index, path);
         return false;
     };
     tarvex::UpdateRequest request;
@@ -121,11 +130,25 @@ int DeviceRun::Update(const std::vector<hid::InterfaceInfo>& interfaces) {
     return ReportResults(m_console, m_options, results, "update");
 }
 
+DeviceResult DeviceRun::VerifyOne(BootLoaderLink& link, const tarvex::Release& release) {
+    // As for an update: a device that the identification does not recognise is sent nothing
+    // more.
+    const std::string path = link.Path();
+    const tarvex::Identity identity = tarvex::IdentifyDevice(link);
+    if (!identity.recognised) return UnknownDeviceResult(path, identity, m_options.all);
+    // On a handle opened afresh, as the update's: an answer to the identification that came
+    // after its read gave up is never taken for a block's checksum.
+    const WalkResult walk = link.OpenPath(path);
+    if (walk != WalkResult::Found)
+        return NotOpenedResult(path, walk, link.LastOpenResult(), m_env.port);
+    return VerifyResult(path, tarvex::VerifyFirmware(link, release), release);
+}
+
 int DeviceRun::Verify(const std::vector<hid::InterfaceInfo>& interfaces) {
     const tarvex::Release release = tarvex::BuiltInRelease();
     const std::vector<DeviceResult> results =
-        RunOnChosen(interfaces, [&release](BootLoaderLink& link, std::size_t) {
-            return VerifyResult(link.Path(), tarvex::VerifyFirmware(link, release), release);
+        RunOnChosen(interfaces, [this, &release](BootLoaderLink& link, std::size_t) {
+            return VerifyOne(link, release);
         });
     return ReportResults(m_console, m_options, results, "verify");
 }

@@ -11,6 +11,7 @@
 #include "Options.h"
 
 #include "device/BootLoaderLink.h"
+#include "update/Payload.h"
 
 #include <functional>
 #include <string>
@@ -42,6 +43,8 @@ private:
 
     // Identifies the device, then updates it on a handle opened afresh.
     DeviceResult UpdateOne(tarvex::BootLoaderLink& link, std::size_t index);
+    // Identifies the device, then compares its blocks on a handle opened afresh.
+    DeviceResult VerifyOne(tarvex::BootLoaderLink& link, const tarvex::Release& release);
 
     Environment& m_env;
     Console& m_console;

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/Terminal.h"
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -8,6 +12,7 @@
 #include <io.h>
 #else
 #include <csignal>
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -15,33 +20,106 @@ namespace cli {
 namespace {
 
 StopSignal* g_stop = nullptr;
+// Stops answered so far: the handler's line for each is on standard error.
+std::atomic<unsigned> g_answered{0};
 
 const char INTERRUPTED_TEXT[] = "\nInterrupted before the first erase: nothing was written.\n";
 const char STOPPING_TEXT[] = "\nStopping after the current block...\n";
 
 #ifdef _WIN32
-BOOL WINAPI OnControl(DWORD type) {
-    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
-    if (!g_stop->writing.load()) {
+// Set once the command has ended, with its exit code.
+HANDLE g_ended = nullptr;
+std::atomic<int> g_endCode{EXIT_INTERRUPTED};
+const char SESSION_WINDOW_CLASS[] = "TarvexUpdaterCliSession";
+
+bool EndsTheProcess(DWORD type) {
+    return type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT;
+}
+
+// Asks for a stop, says what it came to, and ends the program at once before any erase.
+void AnswerStop() {
+    switch (g_stop->Request()) {
+    case StopSignal::Asked::EndNow:
         std::fputs(INTERRUPTED_TEXT, stderr);
         std::fflush(stderr);
         ExitProcess(EXIT_INTERRUPTED);
-    }
-    if (!g_stop->requested.exchange(true)) {
+    case StopSignal::Asked::AfterBlock:
         std::fputs(STOPPING_TEXT, stderr);
         std::fflush(stderr);
+        break;
+    case StopSignal::Asked::Already:
+        break;
     }
-    return TRUE;
+    ++g_answered;
+}
+
+// The system ends the process as soon as the caller returns, or after its time-out if it does
+// not: the block in progress is finished and the command's message written first.
+[[noreturn]] void EndWithTheCommand() {
+    WaitForSingleObject(g_ended, INFINITE);
+    ExitProcess(static_cast<UINT>(g_endCode.load()));
+}
+
+// Runs on a thread of its own that the system starts for each event.
+BOOL WINAPI OnConsoleEvent(DWORD type) {
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && !EndsTheProcess(type)) return FALSE;
+    AnswerStop();
+    if (!EndsTheProcess(type)) return TRUE;
+    EndWithTheCommand();
+}
+
+// A program that loads user32 (the port's device notifications do) is told of a logoff or a
+// shutdown through its top-level windows rather than through the console handler: a hidden
+// window on a thread of its own takes the end of the session the same way.
+LRESULT CALLBACK OnSessionMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_QUERYENDSESSION) return TRUE;
+    if (message == WM_ENDSESSION && wParam) {
+        AnswerStop();
+        EndWithTheCommand();
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void RunTheSessionWindow() {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = OnSessionMessage;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = SESSION_WINDOW_CLASS;
+    RegisterClassA(&windowClass);
+    // Top-level (a message-only window hears no broadcast) and never shown.
+    if (!CreateWindowExA(0, SESSION_WINDOW_CLASS, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                         windowClass.hInstance, nullptr))
+        return;
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        DispatchMessageA(&message);
 }
 #else
-void OnInterrupt(int) {
-    // Only async-signal-safe calls here: atomics, write and _exit.
-    if (!g_stop->writing.load()) {
-        (void)!write(STDERR_FILENO, INTERRUPTED_TEXT, sizeof INTERRUPTED_TEXT - 1);
-        _exit(EXIT_INTERRUPTED);
+// The stop signals wait for this thread alone: every other thread blocks them, so no transfer
+// is ever cut short by one (hidapi fails a read that a signal interrupts), and what a stop does
+// runs as ordinary code rather than in a signal handler.
+void TakeStopSignals(sigset_t signals) {
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&signals, &signal) != 0) continue;
+        switch (g_stop->Request()) {
+        case StopSignal::Asked::EndNow:
+            (void)!write(STDERR_FILENO, INTERRUPTED_TEXT, sizeof INTERRUPTED_TEXT - 1);
+            _exit(128 + signal);
+        case StopSignal::Asked::AfterBlock:
+            (void)!write(STDERR_FILENO, STOPPING_TEXT, sizeof STOPPING_TEXT - 1);
+            break;
+        case StopSignal::Asked::Already:
+            break;
+        }
+        ++g_answered;
     }
-    if (!g_stop->requested.exchange(true))
-        (void)!write(STDERR_FILENO, STOPPING_TEXT, sizeof STOPPING_TEXT - 1);
+}
+
+bool Ignored(int signal) {
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    return current.sa_handler == SIG_IGN;
 }
 #endif
 
@@ -58,12 +136,37 @@ bool StandardErrorIsTerminal() {
 void InstallInterruptHandler(StopSignal& stop) {
     g_stop = &stop;
 #ifdef _WIN32
-    SetConsoleCtrlHandler(OnControl, TRUE);
+    g_ended = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 #else
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    // Called before any other thread starts: the threads started later inherit the mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        if (!Ignored(signal)) sigaddset(&signals, signal);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::thread(TakeStopSignals, signals).detach();
+#endif
+}
+
+void WritingBegins() {
+#ifdef _WIN32
+    static std::once_flag once;
+    if (g_stop) std::call_once(once, [] { std::thread(RunTheSessionWindow).detach(); });
+#endif
+}
+
+unsigned StopsAnswered() {
+    return g_answered.load();
+}
+
+void CommandEnded(int code) {
+#ifdef _WIN32
+    g_endCode = code;
+    if (g_ended) SetEvent(g_ended);
+#else
+    (void)code;
 #endif
 }
 

@@ -9,9 +9,9 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
-    const std::unique_ptr<hid::Port> port = hid::MakeSystemPort();
     cli::StopSignal stop;
     cli::InstallInterruptHandler(stop);
+    const std::unique_ptr<hid::Port> port = hid::MakeSystemPort();
     cli::Environment env{*port,
                          tarvex::SystemClock(),
                          std::cout,
@@ -19,5 +19,7 @@ int main(int argc, char** argv) {
                          stop,
                          "tarvex-updater-cli",
                          cli::StandardErrorIsTerminal()};
-    return cli::Run(std::vector<std::string>(argv + 1, argv + argc), env);
+    const int code = cli::Run(std::vector<std::string>(argv + 1, argv + argc), env);
+    cli::CommandEnded(code);
+    return code;
 }

@@ -22,6 +22,8 @@ public:
     bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                  std::chrono::milliseconds duration, const std::function<bool()>& wake) override;
     void Sleep(std::chrono::milliseconds duration) override;
+    // Time at the clock's pace: real time since the clock was made, divided by `scale`.
+    std::chrono::steady_clock::time_point Now() override;
 
     // Every wait asked for so far, in order, at its full length.
     std::vector<std::chrono::milliseconds> Waits() const;
@@ -32,6 +34,7 @@ private:
     void Record(std::chrono::milliseconds duration);
 
     double m_scale;
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     mutable std::mutex m_mutex;
     std::vector<std::chrono::milliseconds> m_waits;
 };

@@ -7,7 +7,9 @@
 #include "clock/Clock.h"
 #include "hid/HidPort.h"
 
-#include <atomic>
+#include "cli/StopSignal.h"
+
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,13 +26,6 @@ enum ExitCode : int {
     EXIT_USAGE = 64,    // bad usage; nothing was sent to a device
 };
 
-// Shared with the interrupt handler: a stop asked for, and whether blocks are being written
-// (before that, an interrupt ends the program at once).
-struct StopSignal {
-    std::atomic<bool> requested{false};
-    std::atomic<bool> writing{false};
-};
-
 struct Environment {
     hid::Port& port;
     tarvex::Clock& clock;
@@ -41,6 +36,10 @@ struct Environment {
     std::string programName;
     // Whether standard error is a terminal: a progress bar redrawn in place, or plain lines.
     bool errIsTerminal = false;
+    // Called on a device's worker before each block is begun, with the blocks written so far:
+    // at 0 right before the worker claims the stop state for writing, so a test or the demo can
+    // ask for a stop exactly as the first erase would go out.
+    std::function<void(std::size_t device, unsigned blocksWritten)> beforeBlock = nullptr;
 };
 
 // Runs one command line (without the program's name) and returns its exit code.
@@ -49,7 +48,8 @@ int Run(const std::vector<std::string>& args, Environment& env);
 // The usage text, exit codes included.
 std::string UsageText(const std::string& programName);
 
-// The one-line hint for a device present but not openable.
+// The one-line hint for a device present but not openable: the platform's remedy only where
+// this user was refused.
 std::string NoAccessHint(const std::string& path, hid::Result why, const hid::Port& port);
 
 } // namespace cli
