@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds the programs in build/ and makes the Debian package there
-# with CPack: build/tarvex-updater_1.23_<arch>.deb.
+# with CPack: build/tarvex-updater_<version>_<arch>.deb (cmake/Versions.cmake), its file times
+# the commit's (tools/build-release.sh builds a whole release).
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/tools/setup-deps.sh" deb
