@@ -34,7 +34,8 @@ rm -rf "$out"
 mkdir -p "$out"
 
 echo "== Linux ($work/linux)"
-maintainer=()
+# Unset, the maintainer is dropped from the cache, so an earlier run's value cannot linger.
+maintainer=(-UTARVEX_MAINTAINER)
 [ -z "${TARVEX_MAINTAINER:-}" ] || maintainer=(-DTARVEX_MAINTAINER="$TARVEX_MAINTAINER")
 cmake -S "$root" -B "$work/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
     -DTARVEX_WERROR=ON -DTARVEX_HOMEPAGE="${TARVEX_HOMEPAGE:-}" "${maintainer[@]}"
@@ -63,3 +64,5 @@ fi
 (cd "$out" && LC_ALL=C ls | grep -vx SHA256SUMS | xargs sha256sum >SHA256SUMS)
 echo "== Release $version in $out"
 cat "$out/SHA256SUMS"
+[ -n "${TARVEX_MAINTAINER:-}" ] ||
+    echo "NOTE: TARVEX_MAINTAINER is unset: the package names no maintainer; not for publishing"
