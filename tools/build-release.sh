@@ -13,7 +13,7 @@
 # unset, the package says plainly that they are.
 # usage: tools/build-release.sh [RELEASE_DIR [BUILD_DIR]]   (default: release/, build-release/)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd -P)
 out=$(realpath -m "${1:-$root/release}")
 work=$(realpath -m "${2:-$root/build-release}")
 "$root/tools/setup-deps.sh" release
@@ -23,7 +23,8 @@ SOURCE_DATE_EPOCH=$("$root/tools/source-date-epoch.sh")
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
 umask 022
 in_git=0
-if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+# A checkout of its own, not a tree from the source tarball (which may be unpacked inside one).
+if [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$root" ]; then
     in_git=1
     if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
         echo "WARNING: the working tree differs from the commit: the packages are not the commit's"

@@ -4,10 +4,11 @@
 # it is set, otherwise the commit time of the checkout, otherwise (a tree unpacked from a
 # source tarball, which git archive made) the commit time written into tools/commit-time.
 set -eu
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/.." && pwd -P)"
 if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
     echo "$SOURCE_DATE_EPOCH"
-elif git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+elif [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$root" ]; then
+    # The tree is a checkout of its own (not a tarball's tree unpacked inside another one).
     git -C "$root" log -1 --format=%ct
 else
     time=$(cat "$root/tools/commit-time")
