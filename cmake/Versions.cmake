@@ -8,6 +8,10 @@
 #                          firmware/release/version.txt (0x0123: major in the high byte);
 #                          TARVEX_RELEASE: as the package names it (1.23);
 #                          TARVEX_RELEASE_TEXT: as the window shows it (V1.23)
+#   TARVEX_PACKAGE_VERSION the two together, as every file of a release is named
+#                          (0.1.2.3+fw1.23: the program's version first, so a newer program
+#                          sorts after an older one); the build folder's package-version.txt
+#                          holds it for the release script
 set(_version_file ${PROJECT_SOURCE_DIR}/firmware/release/version.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_version_file})
 file(STRINGS ${_version_file} _version_lines REGEX "^0x[0-9A-Fa-f]+$")
@@ -33,3 +37,7 @@ foreach(_part MAJOR MINOR PATCH TWEAK)
     endif()
 endforeach()
 list(JOIN TARVEX_VERSION_NUMBERS ", " TARVEX_VERSION_NUMBERS)
+
+set(TARVEX_PACKAGE_VERSION "${PROJECT_VERSION}+fw${TARVEX_RELEASE}")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/package-version.txt
+     CONTENT "${TARVEX_PACKAGE_VERSION}\n")

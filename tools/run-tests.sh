@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Installs what is missing, checks the sources' format, then builds and runs every test in three
 # configurations: a normal build with warnings as errors, AddressSanitizer with
-# UndefinedBehaviorSanitizer, and ThreadSanitizer, each in its own build directory. Exits
+# UndefinedBehaviorSanitizer, and ThreadSanitizer, each in its own build directory; after the
+# normal build, checks that its Debian package and the Windows zips are reproducible. Exits
 # non-zero if any fails; the last line is CTest's summary over all three.
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -45,6 +46,12 @@ for config in normal asan tsan; do
     [ "$status" -eq 0 ] && [ -n "$summary" ] || { echo "tests failed: $config"; failed=1; }
     summaries="$summaries
 ${summary:-$config: no CTest summary}"
+    # The normal build's package and the Windows zips, built a second time elsewhere: same bytes.
+    if [ "$config" = normal ]; then
+        echo "=== Reproducible packages ($root/build-repro)"
+        "$root/tools/check-reproducible.sh" "$dir" "$root/build-windows" "$root/build-repro" ||
+            { echo "reproducibility check failed"; failed=1; }
+    fi
 done
 
 # CTest's summary of each run, in the order normal, asan+ubsan, tsan.

@@ -106,7 +106,9 @@ def main():
     def artwork(size):
         return os.path.join(icons, f"app-icon-{size}.png")
 
-    png = magick(artwork(256), "-resize", "256x256!", "PNG32:-")
+    # No date chunks: the icon, and so the executable, is the same whenever it is built.
+    png = magick(artwork(256), "-resize", "256x256!", "-define", "png:exclude-chunks=date,time",
+                 "PNG32:-")
     images = [(256, 32, png)]
     images += [(s, 32, true_colour_image(artwork(s), s)) for s in SIZES]
     images += [(256, 32, png)]

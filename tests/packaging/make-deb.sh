@@ -10,6 +10,7 @@ for tool in cpack dpkg-deb dpkg-shlibdeps; do
 done
 rm -rf "$out"
 mkdir -p "$out"
+umask 022 # the modes of the package's members (tools/check-reproducible.sh)
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out"
 set -- "$out"/tarvex-updater_*.deb
 [ -f "$1" ] || { echo "FAILED: no package in $out"; exit 1; }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# Unpacks a download (tarvex-updater-1.23-win64.zip, or -win32.zip for i686) into a scratch
-# folder: it must hold the program, the README and the licence as text. Then starts the program
+# Unpacks a download (tarvex-updater-<version>-win64.zip, or -win32.zip for i686) into a scratch
+# folder: it must hold the program, the README for whoever unpacked it (not the repository's,
+# which is about building) and the licence as text. Then starts the program
 # from there under Wine: its window must appear, and its close command must end it with status 0.
 # usage: zip-test.sh WINDOWS_OUTPUT_DIR SCRATCH_DIR [x86_64|i686]
 set -eu
@@ -10,7 +11,8 @@ out=$1
 scratch=$2
 arch=${3:-x86_64}
 case "$arch" in i686) bits=32 ;; *) bits=64 ;; esac
-zip_file="$out/tarvex-updater-1.23-win$bits.zip"
+zip_file=$(find "$out" -maxdepth 1 -name "tarvex-updater-*-win$bits.zip" | head -n 1)
+zip_file=${zip_file:-"$out/tarvex-updater-<version>-win$bits.zip"}
 build="$out/$arch"
 fail() { echo "FAILED: $*"; exit 1; }
 command -v unzip >/dev/null || { echo "unzip is not installed; skipped"; exit 77; }
@@ -23,7 +25,10 @@ for f in tarvex-updater.exe README.txt LICENSE.txt; do
     [ -s "$scratch/$f" ] || fail "$f is not in the zip"
 done
 grep -q "MIT License" "$scratch/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
-grep -q "^# Brenlo Tarvex Updater for Quindle Boot" "$scratch/README.txt" || fail "README.txt is not the README"
+"$here/../packaging/check-readme.sh" "$scratch/README.txt" "Tarvex Updater for Windows" \
+    "STARTING THE WINDOW" "COMMANDS" "WHEN THE DEVICE IS NOT FOUND, BUSY OR MAY NOT BE OPENED" ||
+    fail "README.txt is not the README for whoever unpacked the zip"
+if grep -qiw udev "$scratch/README.txt"; then fail "README.txt speaks of udev, which Windows has not"; fi
 echo "zip holds: $(cd "$scratch" && ls | tr '\n' ' ')"
 
 . "$here/wine-session.sh"
