@@ -23,7 +23,7 @@ bool IsEnter(const QKeyEvent& key) {
 
 TemplateDialog::TemplateDialog(const res::DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(QString::fromLatin1(dialogTemplate.caption));
+    setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
     setFont(DialogFont(dialogTemplate.typeface, dialogTemplate.pointSize));
     m_baseUnits = DialogBaseUnits(font());
     const QRect client =
