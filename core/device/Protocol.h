@@ -22,11 +22,11 @@ using hid::REPORT_SIZE;
 constexpr std::uint16_t DEVICE_VENDOR_ID = 0x0483;
 constexpr std::uint16_t DEVICE_PRODUCT_ID = 0xDF66;
 
-// Application flash geometry and the payload's cut into chunks and packets.
+// Application flash geometry and the payload's cut into packets. The release's build reads
+// BLOCK_SIZE and BLOCK_COUNT from here (update/Payload.cmake).
 constexpr std::uint32_t APP_FLASH_BASE = 0x08002000;
 constexpr std::uint32_t BLOCK_SIZE = 1024;
 constexpr std::uint32_t BLOCK_COUNT = 35;
-constexpr std::uint32_t CHUNK_SIZE = 256;
 constexpr std::uint32_t PACKET_SIZE = 64;
 constexpr std::uint32_t PACKETS_PER_BLOCK = BLOCK_SIZE / PACKET_SIZE;
 

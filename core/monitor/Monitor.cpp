@@ -35,7 +35,7 @@ Monitor::~Monitor() {
 bool Monitor::Start() {
     if (m_thread.joinable()) return true;
     {
-        std::lock_guard<std::mutex> lock(m_stopMutex);
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
         m_stopping = false;
         m_changeHinted = false;
     }
@@ -51,10 +51,10 @@ bool Monitor::Start() {
 
 void Monitor::Stop() {
     {
-        std::lock_guard<std::mutex> lock(m_stopMutex);
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
         m_stopping = true;
     }
-    m_stopSignal.notify_all();
+    m_wake.notify_all();
     if (m_thread.joinable()) m_thread.join();
     // Waits out a hint being handed over: none reaches the monitor after this.
     m_changeWatch.reset();
@@ -62,14 +62,14 @@ void Monitor::Stop() {
 
 void Monitor::OnChange() {
     {
-        std::lock_guard<std::mutex> lock(m_stopMutex);
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
         m_changeHinted = true;
     }
-    m_stopSignal.notify_all();
+    m_wake.notify_all();
 }
 
 void Monitor::TakeChangeHint() {
-    std::lock_guard<std::mutex> lock(m_stopMutex);
+    std::lock_guard<std::mutex> lock(m_wakeMutex);
     m_changeHinted = false;
 }
 
@@ -103,11 +103,10 @@ void Monitor::Pause::Release() {
 }
 
 Monitor::Wake Monitor::Wait(std::chrono::milliseconds duration) {
-    std::unique_lock<std::mutex> lock(m_stopMutex);
+    std::unique_lock<std::mutex> lock(m_wakeMutex);
     // A hint while paused waits for the pass after the pause: the update owns the device.
-    const bool woken = m_clock.WaitFor(m_stopSignal, lock, duration, [this] {
-        return m_stopping || (m_changeHinted && !Paused());
-    });
+    const bool woken = m_clock.WaitFor(
+        m_wake, lock, duration, [this] { return m_stopping || (m_changeHinted && !Paused()); });
     if (!woken) return Wake::TimeUp;
     return m_stopping ? Wake::Stop : Wake::Change;
 }
@@ -115,7 +114,7 @@ Monitor::Wake Monitor::Wait(std::chrono::milliseconds duration) {
 void Monitor::Run() {
     for (;;) {
         Pass();
-        std::lock_guard<std::mutex> lock(m_stopMutex);
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
         if (m_stopping) return;
     }
 }

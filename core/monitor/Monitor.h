@@ -109,10 +109,11 @@ private:
     Clock& m_clock;
     EventSink m_sink;
 
-    std::mutex m_stopMutex;
-    std::condition_variable m_stopSignal;
+    // What wakes the monitor from its wait: a stop, or the port's change hint.
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
     bool m_stopping = false;
-    bool m_changeHinted = false; // under m_stopMutex
+    bool m_changeHinted = false; // under m_wakeMutex
     // While the thread runs; null when the port gives no hints.
     std::unique_ptr<hid::ChangeWatch> m_changeWatch;
 

@@ -7,10 +7,6 @@
 
 namespace tarvex {
 
-// The texts the device name field shows.
-constexpr const char DEVICE_NAME_TEXT[] = "Brenlo Tarvex for Quindle";
-constexpr const char UNKNOWN_DEVICE_TEXT[] = "Unknow device !";
-
 struct MonitorEvent {
     enum class Kind {
         Recognised, // a device was found and recognised: name, version, "Update" enabled

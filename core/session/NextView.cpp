@@ -3,6 +3,7 @@
 
 #include "device/Version.h"
 #include "session/Overloaded.h"
+#include "update/UpdateSteps.h"
 
 #include <utility>
 

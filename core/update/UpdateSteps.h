@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The steps an update can end at, in one table: each with its short name, how the update ends
+// The texts the user reads, in one place: what the device name field shows of a device, and
+// the steps an update can end at, in one table: each with its short name, how the update ends
 // there (done, refused by a gate, failed) and the caption and text of its closing message. The
 // update takes its messages from here, and the command line its names and the texts of the
 // same failures in its read-only check, so one failure reads the same wherever it is reported.
@@ -8,6 +9,10 @@
 #include <cstddef>
 
 namespace tarvex {
+
+// The texts the device name field shows (the command line's info and update say them too).
+constexpr const char DEVICE_NAME_TEXT[] = "Brenlo Tarvex for Quindle";
+constexpr const char UNKNOWN_DEVICE_TEXT[] = "Unknow device !";
 
 enum class UpdateStep {
     None, // the update succeeded

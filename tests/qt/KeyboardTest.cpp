@@ -105,6 +105,25 @@ TEST_F(Keyboard, EnterOnUpdateRunsTheUpdateAndTheBoxEndsWithEnter) {
     EXPECT_EQ(FocusName(), "updateButton");
 }
 
+// Shift+Enter on the focused "Update" is a click with Shift held: it lets an update through
+// that the version gate would refuse, as Shift at a mouse click does.
+TEST_F(Keyboard, ShiftEnterOnUpdateIsAClickWithShiftHeld) {
+    sim::Faults equal = UpdatableDevice();
+    equal.version = tarvex::FILE_VERSION;
+    bus.PlugDevice(equal);
+    ShowRecognised();
+    ASSERT_TRUE(TabTo("updateButton"));
+    ModalWatch watch([&](QWidget* box) {
+        if (QApplication::activeWindow() != box) return false;
+        Press(Qt::Key_Return);
+        return true;
+    });
+    PressInWindow(Qt::Key_Return, Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([&] { return !watch.Boxes().empty() && !Window().IsUpdating(); }));
+    EXPECT_EQ(watch.Boxes()[0].caption.toStdString(), "OK") << watch.Boxes()[0].text.toStdString();
+    EXPECT_GT(WritesOf(bus, tarvex::CMD_ROM_WRITE), 0u);
+}
+
 struct Ending {
     const char* focus;
     Qt::Key key;

@@ -6,6 +6,7 @@
 
 #include "monitor/MonitorEvent.h"
 #include "testsupport/DrawnEvents.h"
+#include "update/UpdateSteps.h"
 
 using namespace qttest;
 using Kind = tarvex::MonitorEvent::Kind;

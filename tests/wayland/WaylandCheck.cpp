@@ -8,6 +8,7 @@
 #include "uiqt/MainWindow.h"
 
 #include "monitor/MonitorEvent.h"
+#include "update/UpdateSteps.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -4,6 +4,7 @@
 // programmed. Run once; its output is committed, so the build never depends on it.
 //
 //   make-release <output folder>
+#include "device/Protocol.h"
 #include "sim/Checksum.h"
 
 #include <array>
@@ -15,8 +16,8 @@
 
 namespace {
 
-constexpr std::size_t kBlockCount = 35;
-constexpr std::size_t kBlockSize = 1024;
+constexpr std::size_t kBlockCount = tarvex::BLOCK_COUNT;
+constexpr std::size_t kBlockSize = tarvex::BLOCK_SIZE;
 constexpr std::uint64_t kSeed = 0x7A12'C0DE'0123'0001ull;
 constexpr unsigned kVersion = 0x0123;
 

@@ -88,10 +88,10 @@ INT_PTR MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void MainWindow::OnInitDialog() {
     if (HMENU systemMenu = GetSystemMenu(m_window, FALSE)) {
-        char about[64] = {};
-        if (LoadStringA(m_instance, IDS_ABOUT, about, sizeof about) > 0) {
-            AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
-            AppendMenuA(systemMenu, MF_STRING, IDM_ABOUT, about);
+        wchar_t about[64] = {};
+        if (LoadStringW(m_instance, IDS_ABOUT, about, 64) > 0) {
+            AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(systemMenu, MF_STRING, IDM_ABOUT, about);
         }
     }
 
@@ -153,13 +153,13 @@ void MainWindow::Draw(const tarvex::WindowView& view) {
 
 void MainWindow::ShowClosingMessage(const tarvex::ClosingMessage& message) {
     m_messageShown = true;
-    MessageBoxA(m_window, message.text.c_str(), message.caption.c_str(), MB_OK);
+    MessageBoxW(m_window, Widen(message.text).c_str(), Widen(message.caption).c_str(), MB_OK);
     m_messageShown = false;
     m_session.DismissMessage();
 }
 
 void MainWindow::SetItemText(int id, const std::string& text) {
-    SetDlgItemTextA(m_window, id, text.c_str());
+    SetDlgItemTextW(m_window, id, Widen(text).c_str());
 }
 
 } // namespace ui_win32

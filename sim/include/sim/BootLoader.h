@@ -77,8 +77,6 @@ public:
     // One output report's 64 data bytes; the answer when the report gets one.
     std::optional<Report> Receive(const std::uint8_t* data);
 
-    // The application flash, kFlashSize bytes from kFlashBase.
-    const std::uint8_t* Flash() const { return m_flash.data(); }
     // size bytes from a device address; bytes outside the flash read as 0xFF.
     std::vector<std::uint8_t> ReadFlash(std::uint32_t address, std::size_t size) const;
     // The true checksum of count blocks from address, as an honest device reports it.
@@ -87,8 +85,6 @@ public:
     // Block of the erase whose data is being collected or awaits programming; -1 when none
     // (also after an erase of an address outside the flash, whose 16 reports are still data).
     int PendingBlock() const { return m_pendingBlock; }
-    // Data packets taken since that erase (0 to 16).
-    unsigned PendingPackets() const { return m_packets; }
     unsigned Erases() const { return m_erases; }
     unsigned Programs() const { return m_programs; }
 

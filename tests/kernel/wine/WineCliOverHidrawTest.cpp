@@ -12,6 +12,7 @@
 #include "monitor/MonitorEvent.h"
 #include "update/Payload.h"
 #include "update/Update.h"
+#include "update/UpdateSteps.h"
 
 #include <gtest/gtest.h>
 

@@ -21,6 +21,7 @@
 #include "testsupport/TestClock.h"
 #include "update/Payload.h"
 #include "update/Update.h"
+#include "update/UpdateSteps.h"
 
 #include <commctrl.h>
 

@@ -2,7 +2,6 @@
 #include "DeviceReport.h"
 
 #include "device/Version.h"
-#include "monitor/MonitorEvent.h"
 #include "update/Payload.h"
 
 #include <algorithm>

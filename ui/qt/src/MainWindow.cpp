@@ -22,8 +22,9 @@ const res::DialogTemplate& MainTemplate() {
     return *res::FindDialogTemplate(IDD_MAIN);
 }
 
+// The core's texts are UTF-8, as the templates' in res/ are.
 QString Text(const std::string& text) {
-    return QString::fromStdString(text);
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
 } // namespace
@@ -39,7 +40,7 @@ MainWindow::MainWindow(hid::Port& port, tarvex::Clock& clock, QWidget* parent)
     setWindowIcon(ResourceIcon(IDI_MAIN));
     if (const char* about = res::FindString(IDS_ABOUT); about != nullptr && *about != '\0') {
         AppendSystemMenuItem(QString(), nullptr);
-        AppendSystemMenuItem(QString::fromLatin1(about), [this] { RunAboutBox(this); });
+        AppendSystemMenuItem(QString::fromUtf8(about), [this] { RunAboutBox(this); });
     }
     // Without a monitor the window still runs; it then never sees a device.
     m_session.Start();

@@ -30,7 +30,7 @@ bool IsClass(const res::DialogItem& item, const char* className) {
 QString IconName(unsigned iconId) {
     const res::DialogTemplate* main = res::FindDialogTemplate(IDD_MAIN);
     if (iconId != IDI_MAIN || main == nullptr) return QString();
-    return QString::fromLatin1(main->caption);
+    return QString::fromUtf8(main->caption);
 }
 
 // A control with no text of its own (a field, a progress bar) is named after the item just
@@ -47,7 +47,7 @@ void NameAfter(QWidget* previous, QWidget* control) {
 }
 
 QWidget* MakeButton(const res::DialogItem& item, QWidget* parent) {
-    const QString text = QString::fromLatin1(item.text);
+    const QString text = QString::fromUtf8(item.text);
     if ((item.style & st::BsTypeMask) == st::BsGroupBox) {
         auto* box = new QGroupBox(text, parent);
         // A group box is only a frame: clicks go through it to the controls it lies over (the
@@ -77,7 +77,7 @@ QWidget* MakeStatic(const res::DialogItem& item, QWidget* parent) {
         label->setAccessibleName(IconName(item.textOrdinal));
         return label;
     }
-    label->setText(QString::fromLatin1(item.text));
+    label->setText(QString::fromUtf8(item.text));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -85,7 +85,7 @@ QWidget* MakeStatic(const res::DialogItem& item, QWidget* parent) {
 }
 
 QWidget* MakeEdit(const res::DialogItem& item, QWidget* parent) {
-    auto* edit = new QLineEdit(QString::fromLatin1(item.text), parent);
+    auto* edit = new QLineEdit(QString::fromUtf8(item.text), parent);
     edit->setReadOnly((item.style & st::EsReadOnly) != 0);
     edit->setFrame((item.style & st::Border) != 0);
     const bool centred = (item.style & st::EsAlignMask) == st::EsCenter;

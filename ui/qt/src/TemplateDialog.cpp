@@ -14,16 +14,19 @@
 namespace uiqt {
 namespace {
 
-bool IsEnter(const QKeyEvent& key) {
+// Enter, from either key; `withShift`: Shift may be held too, as for a click with Shift held.
+bool IsEnter(const QKeyEvent& key, bool withShift = false) {
     const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
-    return enter && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    if (withShift) mods &= ~Qt::ShiftModifier;
+    return enter && mods == Qt::NoModifier;
 }
 
 } // namespace
 
 TemplateDialog::TemplateDialog(const res::DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(QString::fromLatin1(dialogTemplate.caption));
+    setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
     setFont(DialogFont(dialogTemplate.typeface, dialogTemplate.pointSize));
     m_baseUnits = DialogBaseUnits(font());
     const QRect client =
@@ -138,8 +141,10 @@ bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto& key = *static_cast<QKeyEvent*>(event);
         if (TakeSystemMenuKey(key)) return true;
-        // Only the default button would take Enter on its own; a plain one is pressed too.
-        if (auto* button = qobject_cast<QPushButton*>(watched); button != nullptr && IsEnter(key)) {
+        // Only the default button would take Enter on its own; a plain one is pressed too, and
+        // Shift+Enter is a click with Shift held, as in Win32.
+        if (auto* button = qobject_cast<QPushButton*>(watched);
+            button != nullptr && IsEnter(key, true)) {
             button->click();
             return true;
         }

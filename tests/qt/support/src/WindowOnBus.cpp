@@ -3,6 +3,7 @@
 
 #include "device/Protocol.h"
 #include "monitor/MonitorEvent.h"
+#include "update/UpdateSteps.h"
 
 #include <QTest>
 
