@@ -3,6 +3,7 @@
 
 #include "win32/AboutBox.h"
 #include "win32/KeyboardMenu.h"
+#include "win32/Utf8.h"
 #include "win32/WindowMessages.h"
 
 #include "res/Resource.h"

@@ -6,6 +6,8 @@
 // zero-terminated; a class or text may instead be 0xFFFF followed by an ordinal.
 #include "DialogTemplate.h"
 
+#include "win32/Utf8.h"
+
 #include <windows.h>
 
 #include <cstring>
@@ -99,17 +101,8 @@ std::vector<std::uint8_t> BuildDialogTemplate(const res::DialogTemplate& dialog)
 }
 
 std::u16string Utf8ToUtf16(const char* text) {
-    std::wstring wide = Widen(text ? text : "");
+    const std::wstring wide = ui_win32::Widen(text ? text : "");
     return std::u16string(wide.begin(), wide.end());
-}
-
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-    return wide;
 }
 
 } // namespace check

@@ -16,10 +16,8 @@ namespace check {
 // records in it (DWORD alignment is what the dialog manager needs).
 std::vector<std::uint8_t> BuildDialogTemplate(const res::DialogTemplate& dialog);
 
-// The texts in res/ and the core's are UTF-8; the system's own conversion (CP_UTF8) makes them
-// UTF-16 for the templates and the wide calls. Invalid sequences become U+FFFD.
-std::wstring Widen(const std::string& text);
-// The same as the template's code units, without terminator.
+// A UTF-8 text of res/ as the template's UTF-16 code units, without terminator, converted as
+// the window converts it.
 std::u16string Utf8ToUtf16(const char* text);
 
 } // namespace check
