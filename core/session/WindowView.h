@@ -16,6 +16,8 @@ constexpr unsigned PROGRESS_INITIAL_RANGE = 100;
 struct ClosingMessage {
     std::string caption;
     std::string text;
+
+    bool operator==(const ClosingMessage&) const = default;
 };
 
 struct WindowView {
@@ -37,12 +39,9 @@ struct WindowView {
     std::uint32_t epoch = 0;             // monitor events of another epoch are stale
     std::string noAccessText;            // the device name field's text for NoAccess
     std::string busyText;                // the device name field's text for Busy
-};
 
-bool operator==(const ClosingMessage& a, const ClosingMessage& b);
-bool operator==(const WindowView& a, const WindowView& b);
-inline bool operator!=(const WindowView& a, const WindowView& b) {
-    return !(a == b);
-}
+    // Every field, by construction: a field added is compared without a word more.
+    bool operator==(const WindowView&) const = default;
+};
 
 } // namespace tarvex
