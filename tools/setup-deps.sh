@@ -26,7 +26,8 @@ DEB_PACKAGES="dpkg-dev file groff-base"
 # A release: the package, and the Windows downloads (mingw-w64, python3 for the icon, zip).
 RELEASE_PACKAGES="g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python3 zip git"
 # Tests: GoogleTest, benchmarks, zlib (the checksum reference). The kernel test's guest: qemu,
-# busybox, cpio, kmod, zstd, xz, fontconfig. The Windows checks: python3 (PE check), unzip,
+# busybox, cpio, kmod, zstd, xz, fontconfig, and udev (the daemon the guest on this machine's
+# own root runs, as every desktop does). The Windows checks: python3 (PE check), unzip,
 # Wine for both word sizes (wine32 is an i386 package: the machine takes on the i386
 # architecture for it) and its fonts (the caption buttons are Marlett glyphs, the dialogs MS
 # Sans Serif), strace (which files the Wine run in the kernel
@@ -35,7 +36,7 @@ RELEASE_PACKAGES="g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python
 # manager (openbox). The package's checks:
 # desktop-file-utils, appstream, lintian; the reproducibility check's report: diffoscope.
 TEST_PACKAGES="zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-qemu-system-x86 busybox-static cpio kmod zstd xz-utils fontconfig
+qemu-system-x86 busybox-static cpio kmod zstd xz-utils fontconfig udev
 unzip wine64 wine32:i386 fonts-wine strace
 xvfb x11-apps imagemagick librsvg2-bin xdotool weston
 dbus-daemon dbus-bin at-spi2-core python3-pyatspi openbox

@@ -51,49 +51,9 @@ for tool in cpio apt-get dpkg-deb ldd; do
     command -v $tool >/dev/null || skip "$tool is not installed"
 done
 
-# ---- the kernel and its three HID modules, cached --------------------------------------------
-fetch_kernel() {
-    local dl="$CACHE/dl" apt_opts=(-qq)
-    [ "$(id -u)" = 0 ] && apt_opts+=(-o APT::Sandbox::User=root)
-    rm -rf "$CACHE" && mkdir -p "$dl"
-    if ! (cd "$dl" && apt-get "${apt_opts[@]}" download linux-image-amd64); then
-        # A machine whose package lists were never fetched knows no such package yet.
-        [ "$(id -u)" = 0 ] && apt-get -qq update || true
-        (cd "$dl" && apt-get "${apt_opts[@]}" download linux-image-amd64) ||
-            skip "apt-get download linux-image-amd64 failed (no Debian package archive reachable?)"
-    fi
-    local meta pkg
-    meta=$(ls "$dl"/linux-image-amd64_*.deb)
-    pkg=$(dpkg-deb -f "$meta" Depends | grep -oE 'linux-image-[0-9][^ ,]*' | head -1)
-    [ -n "$pkg" ] || skip "linux-image-amd64 names no kernel package"
-    (cd "$dl" && apt-get "${apt_opts[@]}" download "$pkg") || skip "apt-get download $pkg failed"
-    say "downloaded $pkg"
-
-    local x="$CACHE/extract"
-    mkdir -p "$x"
-    dpkg-deb --fsys-tarfile "$dl/$pkg"_*.deb | tar -x -C "$x" --wildcards './boot/vmlinuz-*' \
-        '*/kernel/drivers/hid/hid.ko*' '*/kernel/drivers/hid/hid-generic.ko*' \
-        '*/kernel/drivers/hid/uhid.ko*'
-    local kver
-    kver=$(ls "$x/lib/modules")
-    mkdir -p "$CACHE/modules"
-    for m in hid hid-generic uhid; do
-        local f
-        f=$(ls "$x/lib/modules/$kver/kernel/drivers/hid/$m".ko* | head -1)
-        case "$f" in
-        *.xz) xz -dc "$f" >"$CACHE/modules/$m.ko" ;;
-        *.zst) zstd -qdc "$f" >"$CACHE/modules/$m.ko" ;;
-        *) cp "$f" "$CACHE/modules/$m.ko" ;;
-        esac
-    done
-    cp "$x/boot/vmlinuz-$kver" "$CACHE/vmlinuz"
-    echo "$kver" >"$CACHE/kernel-version"
-    rm -rf "$x" "$dl"/*.deb
-}
-if [ ! -f "$CACHE/kernel-version" ]; then
-    say "fetching the kernel package into $CACHE (once per build folder)"
-    fetch_kernel
-fi
+# ---- the kernel and its modules, cached --------------------------------------------------------
+. "$(dirname "$0")/kernel-cache.sh"
+kernel_cache_ready "$CACHE"
 say "kernel $(cat "$CACHE/kernel-version") (cached in $CACHE)"
 
 # ---- the initramfs ---------------------------------------------------------------------------

@@ -24,7 +24,8 @@ wine_session_start() {
         exit 77
     fi
     [ "$(basename "$build_dir")" != i686 ] || wine_can_run_32bit
-    export WINEPREFIX="$build_dir/wine-prefix" WINEDEBUG=-all WINEARCH=win64
+    # The kernel guest, where the i686 programs run, gives a prefix of its own (where-32bit-runs.sh).
+    export WINEPREFIX="${TARVEX_WINE_PREFIX:-$build_dir/wine-prefix}" WINEDEBUG=-all WINEARCH=win64
     # No Mono or Gecko installer prompts when the prefix is made.
     export WINEDLLOVERRIDES="mscoree,mshtml="
 

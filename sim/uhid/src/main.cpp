@@ -5,6 +5,7 @@
 // root. Lines on standard input: "unplug", "plug", "quit". Ends on quit, end of input when
 // --stdin is given, Ctrl+C or SIGTERM, and prints what the device saw.
 #include "sim/uhid/UhidBootLoader.h"
+#include "update/Payload.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -30,6 +31,7 @@ const char kUsage[] =
     "  --wrong-checksum-block K  report a wrong checksum for block K\n"
     "  --report-delay-us N    time the device takes per report\n"
     "  --answer-delay-us N    time before an answer is sent\n"
+    "  --knows-release        once it holds the built-in release, report its version\n"
     "  --owner UID            give the hidraw node to this user (default: $SUDO_UID)\n"
     "  --stdin                also end at the end of standard input\n"
     "Lines on standard input: unplug, plug, quit.\n";
@@ -58,7 +60,12 @@ bool ParseArgs(int argc, char** argv, Options& o) {
         };
         if (arg == "--never-answer")
             o.faults.neverAnswer = true;
-        else if (arg == "--stdin")
+        else if (arg == "--knows-release") {
+            const tarvex::Release release = tarvex::BuiltInRelease();
+            o.faults.releaseImage = release.image;
+            o.faults.releaseSize = tarvex::BLOCK_COUNT * tarvex::BLOCK_SIZE;
+            o.faults.releaseVersion = release.version;
+        } else if (arg == "--stdin")
             o.endAtEof = true;
         else if (arg == "--version" && number(0xFFFF))
             o.faults.version = static_cast<uint16_t>(v);

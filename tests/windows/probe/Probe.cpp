@@ -1,43 +1,156 @@
 // SPDX-License-Identifier: MIT
 // Looks at a top-level window of another program from inside the same Windows session, for the
-// smoke test: lists its controls, or gives it its close command as the caption's close button
-// would.
-// usage: tarvex-win32-probe list|close CAPTION
+// tests that run the real program: lists its controls, reads one, clicks one (Shift held or
+// not), reads and closes its message box, or gives it its close command as the caption's close
+// button would.
+// usage: tarvex-win32-probe COMMAND CAPTION [ID]
+//   list | close | text ID | state ID | progress | click ID | shift-click ID | message | ok
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
+// GetWindowText does not ask a control of another program for its text; WM_GETTEXT does.
+std::string TextOf(HWND hWnd) {
+    char text[512] = {};
+    ::SendMessageA(hWnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
 BOOL CALLBACK PrintControl(HWND hWnd, LPARAM) {
     char className[64] = {};
-    char text[256] = {};
     ::GetClassNameA(hWnd, className, sizeof className);
-    // GetWindowText does not ask a control of another program for its text; WM_GETTEXT does.
-    ::SendMessageA(hWnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    std::printf("%s|%d|%s|%s|%s\n", className, ::GetDlgCtrlID(hWnd), text,
+    std::printf("%s|%d|%s|%s|%s\n", className, ::GetDlgCtrlID(hWnd), TextOf(hWnd).c_str(),
                 ::IsWindowVisible(hWnd) ? "visible" : "hidden",
                 ::IsWindowEnabled(hWnd) ? "enabled" : "disabled");
     return TRUE;
 }
 
+// The message box the window shows, owned by it.
+struct MessageBoxSearch {
+    HWND owner;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindMessageBox(HWND hWnd, LPARAM lParam) {
+    auto* search = reinterpret_cast<MessageBoxSearch*>(lParam);
+    char className[16] = {};
+    ::GetClassNameA(hWnd, className, sizeof className);
+    if (std::strcmp(className, "#32770") == 0 && ::GetWindow(hWnd, GW_OWNER) == search->owner &&
+        ::IsWindowVisible(hWnd)) {
+        search->found = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND MessageBoxOf(HWND owner) {
+    MessageBoxSearch search{owner};
+    ::EnumWindows(&FindMessageBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void PressShift(bool down) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_SHIFT;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    ::SendInput(1, &input, sizeof input);
+}
+
+// A click as the button's own: sent, so it has been handled when this returns. With Shift, the
+// key goes down through the input queue first and the window's thread must have taken it when
+// the click arrives: its key state is what the click reads.
+int Click(HWND main, HWND control, bool shift) {
+    if (shift) {
+        ::SetForegroundWindow(main);
+        PressShift(true);
+        ::Sleep(1000);
+    }
+    // Sent, not posted: a message box opened by the click keeps the send waiting, so it goes
+    // from a thread of its own.
+    struct Send {
+        static DWORD WINAPI Run(LPVOID button) {
+            ::SendMessageA(static_cast<HWND>(button), BM_CLICK, 0, 0);
+            return 0;
+        }
+    };
+    HANDLE thread = ::CreateThread(nullptr, 0, &Send::Run, control, 0, nullptr);
+    if (thread == nullptr) return 1;
+    ::WaitForSingleObject(thread, 2000);
+    ::CloseHandle(thread);
+    if (shift) PressShift(false);
+    return 0;
+}
+
+int Usage(const char* program) {
+    std::printf("usage: %s list|close|text ID|state ID|progress|click ID|shift-click ID|message|ok"
+                " CAPTION\n",
+                program);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::printf("usage: %s list|close CAPTION\n", argv[0]);
-        return 2;
-    }
-    HWND hWnd = ::FindWindowA(nullptr, argv[2]);
-    if (hWnd == nullptr) {
+    if (argc < 3) return Usage(argv[0]);
+    const std::string command = argv[1];
+    HWND main = ::FindWindowA(nullptr, argv[2]);
+    if (main == nullptr) {
         std::printf("no window \"%s\"\n", argv[2]);
         return 1;
     }
-    if (std::strcmp(argv[1], "close") == 0)
-        return ::PostMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
-    std::printf("window|%s|%s\n", ::IsWindowVisible(hWnd) ? "visible" : "hidden",
-                ::IsWindowEnabled(hWnd) ? "enabled" : "disabled");
-    ::EnumChildWindows(hWnd, &PrintControl, 0);
-    return 0;
+    const bool needsId =
+        command == "text" || command == "state" || command == "click" || command == "shift-click";
+    if (needsId != (argc == 4)) return Usage(argv[0]);
+    HWND control = needsId ? ::GetDlgItem(main, std::atoi(argv[3])) : nullptr;
+    if (needsId && control == nullptr) {
+        std::printf("no control %s\n", argv[3]);
+        return 1;
+    }
+
+    if (command == "close") return ::PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+    if (command == "list") {
+        std::printf("window|%s|%s\n", ::IsWindowVisible(main) ? "visible" : "hidden",
+                    ::IsWindowEnabled(main) ? "enabled" : "disabled");
+        ::EnumChildWindows(main, &PrintControl, 0);
+        return 0;
+    }
+    if (command == "text") {
+        std::printf("%s\n", TextOf(control).c_str());
+        return 0;
+    }
+    if (command == "state") {
+        std::printf("%s\n", ::IsWindowEnabled(control) ? "enabled" : "disabled");
+        return 0;
+    }
+    if (command == "progress") {
+        HWND bar = ::FindWindowExA(main, nullptr, PROGRESS_CLASSA, nullptr);
+        if (bar == nullptr) return 1;
+        std::printf("%ld/%ld\n", static_cast<long>(::SendMessageA(bar, PBM_GETPOS, 0, 0)),
+                    static_cast<long>(::SendMessageA(bar, PBM_GETRANGE, FALSE, 0)));
+        return 0;
+    }
+    if (command == "click" || command == "shift-click")
+        return Click(main, control, command == "shift-click");
+    if (command == "message" || command == "ok") {
+        HWND box = MessageBoxOf(main);
+        if (box == nullptr) return 1; // none shown
+        if (command == "ok") return ::PostMessageA(box, WM_COMMAND, IDOK, 0) ? 0 : 1;
+        // The text is the static with the id 0xFFFF; its lines are joined with '|'.
+        std::string text = TextOf(::GetDlgItem(box, 0xFFFF));
+        for (char& c : text)
+            if (c == '\n') c = '|';
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        std::printf("%s|%s\n", TextOf(box).c_str(), text.c_str());
+        return 0;
+    }
+    return Usage(argv[0]);
 }

@@ -1,0 +1,167 @@
+#!/bin/bash
+# SPDX-License-Identifier: MIT
+# In the kernel test's guest on this machine's root (run-in-guest.sh, with guest-prefix.sh): the
+# Win32 window of each word size under Wine, on an X server, against virtual devices behind the
+# real hidraw driver, plugged in after the window started. A udev daemon runs and Wine's HID bus
+# follows it, as on a desktop. What the window shows is read through Win32 by the probe, in the
+# same Wine session:
+#   1. the device's name and version appear after the plug, with "Update" enabled;
+#   2. Update: the bar at its end and the success message with the table's sum; the device
+#      holds the release and then reports it;
+#   3. the equal version is refused; with Shift held at the click it goes through;
+#   4. a device whose block 2 checksum is wrong: "Checksum error!";
+#   5. a device pulled out during the update: the failed step's message, then empty device
+#      fields and "Update" disabled; plugged in again, shown again by the same process.
+# On this machine it boots the guest and runs itself there.
+# usage: window-checks.sh WINDOWS_BUILD_DIR UHID_DEVICE_PROGRAM RELEASE_DIR KERNEL_CACHE WORK_DIR
+# Exit codes: 0 pass, 1 fail, 77 skipped (the Windows builds, Wine, qemu or the kernel missing).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+windows=$1 uhid_device=$2 release=$3
+
+if [ -z "${TARVEX_WINE_PREFIX:-}" ]; then
+    for arch in x86_64 i686; do
+        [ -f "$windows/$arch/tarvex-updater.exe" ] ||
+            { echo "SKIPPED: $windows/$arch is not built (tools/build-windows.sh)"; exit 77; }
+    done
+    [ -x /usr/lib/wine/wine64 ] && [ -x /usr/lib/wine/wine ] ||
+        { echo "SKIPPED: Wine with its 32-bit part is not installed"; exit 77; }
+    # The Wine prefix with its 32-bit half is the i686 Wine tests' (where-32bit-runs.sh).
+    exec bash "$here/../run-in-guest.sh" --cache "$4" --work "$5" --share "$windows/i686" \
+        --timeout 2400 -- bash "$here/../../windows/guest-prefix.sh" "$windows/i686" \
+        bash "$0" "$windows" "$uhid_device" "$release"
+fi
+. "$here/../../../tools/xvfb-session.sh"
+
+WINE64=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+export WINEPREFIX=$TARVEX_WINE_PREFIX WINEDEBUG=-all
+CAPTION="Brenlo Tarvex Updater for Quindle Boot"
+NAME="Brenlo Tarvex for Quindle"
+UPDATE=1000 DEVICE_VERSION=1008 DEVICE_NAME=1014
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+step() { echo "--- $*"; }
+
+# The release the window writes, from the files it was built from.
+RELEASE_VERSION=$(printf 'V%d.%02X' $(($(cat "$release/version.txt") >> 8)) $(($(cat "$release/version.txt") & 0xFF)))
+TABLE_SUM=$(python3 -c 'import sys; print("0x%08X" % (sum(int(l, 16) for l in open(sys.argv[1]) if l.strip()) & 0xFFFFFFFF))' "$release/checksums.txt")
+SUCCESS="OK|Update and Verify OK!|CheckSum:$TABLE_SUM|Release $RELEASE_VERSION"
+
+trap 'xvfb_session_stop; "$WINESERVER" -k 2>/dev/null || true; kill $(jobs -p) 2>/dev/null || true' EXIT
+xvfb_session_start 1024x768x24
+# Wine's HID bus follows the udev daemon (its default); its USB bus would add a second node.
+"$WINE64" reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v DisableUdevd /t REG_DWORD /d 0 /f >/dev/null
+"$WINE64" reg add 'HKLM\System\CurrentControlSet\Services\wineusb' /v Start /t REG_DWORD /d 4 /f >/dev/null
+"$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+
+probe() { "$LOADER" "$PROBE" "$1" "$CAPTION" "${@:2}" 2>/dev/null | tr -d '\r'; }
+# Waits up to SECONDS until COMMAND's output is EXPECTED; says what it last was otherwise.
+# Under software emulation a Wine process takes a second or more to start.
+wait_for() {
+    local seconds=$1 expected=$2 last=""
+    shift 2
+    local until=$(($(date +%s) + seconds))
+    while [ "$(date +%s)" -lt "$until" ]; do
+        last=$("$@" || true)
+        [ "$last" != "$expected" ] || return 0
+        sleep 1
+    done
+    echo "  waited ${seconds} s for \"$expected\" from '$*', last \"$last\""
+    return 1
+}
+shown() { echo "$(probe text $DEVICE_NAME)|$(probe text $DEVICE_VERSION)|$(probe state $UPDATE)"; }
+
+# A virtual device that lives until its input ends; its report at the end goes to LOG.
+DEVICE_PID=""
+plug() {
+    local log=$1
+    shift
+    mkfifo "/tmp/device.in.$$.$log" 2>/dev/null || true
+    "$uhid_device" --stdin "$@" <"/tmp/device.in.$$.$log" >"/tmp/$log" 2>&1 &
+    DEVICE_PID=$!
+    exec 9>"/tmp/device.in.$$.$log"
+}
+device_says() { echo "$1" >&9; }
+unplug() {
+    exec 9>&-
+    wait "$DEVICE_PID" || true
+}
+# Clicks "Update" (with Shift held or not) and gives the message box's caption and text.
+update_says() {
+    probe "$1" $UPDATE >/dev/null
+    local message=""
+    for _ in $(seq 1 240); do
+        message=$(probe message || true)
+        [ -z "$message" ] || break
+        sleep 1
+    done
+    echo "$message"
+}
+
+for size in 64:x86_64:$WINE64 32:i686:/usr/lib/wine/wine; do
+    bits=${size%%:*} rest=${size#*:}
+    arch=${rest%%:*} LOADER=${rest#*:}
+    PROBE="$windows/$arch/tests/windows/tarvex-win32-probe.exe"
+    step "the $bits-bit window"
+    "$LOADER" "$windows/$arch/tarvex-updater.exe" &
+    window=$!
+    wait_for 180 "" sh -c "'$LOADER' '$PROBE' state '$CAPTION' $UPDATE >/dev/null 2>&1 && echo -n" ||
+        { fail "$bits-bit: the window did not appear"; kill $window; continue; }
+
+    step "$bits-bit 1: plugged in after the window started"
+    plug "device-$bits-a" --version 0x0100 --knows-release
+    wait_for 120 "$NAME|V1.00|enabled" shown || fail "$bits-bit: the plugged device was not shown"
+
+    step "$bits-bit 2: Update"
+    message=$(update_says click)
+    [ "$message" = "$SUCCESS" ] || fail "$bits-bit: the update ended with \"$message\", not \"$SUCCESS\""
+    [ "$(probe progress)" = "35/35" ] || fail "$bits-bit: the bar stood at $(probe progress), not at its end"
+    probe ok
+    wait_for 60 "$NAME|$RELEASE_VERSION|enabled" shown || fail "$bits-bit: the device did not report the release"
+
+    step "$bits-bit 3: the version gate"
+    message=$(update_says click)
+    [ "$message" = "Error|Device version is equal to File version|Can't be Updated!" ] ||
+        fail "$bits-bit: an equal version gave \"$message\""
+    probe ok
+    wait_for 30 "$NAME|$RELEASE_VERSION|enabled" shown || true
+    message=$(update_says shift-click)
+    [ "$message" = "$SUCCESS" ] || fail "$bits-bit: with Shift held, the equal version gave \"$message\""
+    probe ok
+    unplug
+    grep -q "blocks programmed: 70" "/tmp/device-$bits-a" ||
+        fail "$bits-bit: the device saw $(tail -1 "/tmp/device-$bits-a")"
+    wait_for 30 "||disabled" shown || fail "$bits-bit: the unplugged device stayed in the window"
+
+    step "$bits-bit 4: a wrong checksum"
+    plug "device-$bits-b" --version 0x0100 --wrong-checksum-block 2
+    wait_for 120 "$NAME|V1.00|enabled" shown || fail "$bits-bit: the second device was not shown"
+    message=$(update_says click)
+    [ "$message" = "Error|Checksum error!" ] || fail "$bits-bit: a wrong block 2 checksum gave \"$message\""
+    probe ok
+    unplug
+    wait_for 30 "||disabled" shown || fail "$bits-bit: the unplugged device stayed in the window"
+
+    step "$bits-bit 5: pulled out during the update, then plugged in again"
+    # Gone after its 40th report: in the middle of the blocks.
+    plug "device-$bits-c" --version 0x0100 --unplug-after 40
+    wait_for 120 "$NAME|V1.00|enabled" shown || fail "$bits-bit: the third device was not shown"
+    message=$(update_says click)
+    case "$message" in
+    "Error|Device Rom "*" error!" | "Error|Device Checksum Read error!") ;;
+    *) fail "$bits-bit: a device pulled out gave \"$message\"" ;;
+    esac
+    probe ok
+    wait_for 30 "||disabled" shown || fail "$bits-bit: the pulled-out device stayed in the window"
+    device_says plug
+    wait_for 120 "$NAME|V1.00|enabled" shown || fail "$bits-bit: plugged in again, the device was not shown"
+    kill -0 $window 2>/dev/null || fail "$bits-bit: the window's process ended"
+    unplug
+
+    probe close
+    wait $window || fail "$bits-bit: the window ended with status $?"
+done
+
+[ "$failures" = 0 ] || { echo "$failures checks failed"; exit 1; }
+echo "all checks passed"
