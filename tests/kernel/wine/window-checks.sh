@@ -50,10 +50,15 @@ SUCCESS="OK|Update and Verify OK!|CheckSum:$TABLE_SUM|Release $RELEASE_VERSION"
 
 trap 'xvfb_session_stop; "$WINESERVER" -k 2>/dev/null || true; kill $(jobs -p) 2>/dev/null || true' EXIT
 xvfb_session_start 1024x768x24
-# Wine's HID bus follows the udev daemon (its default); its USB bus would add a second node.
-"$WINE64" reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v DisableUdevd /t REG_DWORD /d 0 /f >/dev/null
-"$WINE64" reg add 'HKLM\System\CurrentControlSet\Services\wineusb' /v Start /t REG_DWORD /d 4 /f >/dev/null
-"$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+# Wine's HID bus follows the udev daemon (DisableUdevd=0, its default). Its SDL backend, when
+# enabled, keeps the udev one from starting even where SDL is missing; its USB bus would add a
+# second node. The bus reads these when its session starts: they take effect in the next one.
+set_value() { "$WINE64" reg add "$1" /v "$2" /t "$3" /d "$4" /f >/dev/null; }
+set_value 'HKLM\System\CurrentControlSet\Services\winebus' DisableUdevd REG_DWORD 0
+set_value 'HKLM\System\CurrentControlSet\Services\winebus' 'Enable SDL' REG_DWORD 0
+set_value 'HKLM\System\CurrentControlSet\Services\wineusb' Start REG_DWORD 4
+set_value 'HKCU\Software\Wine\X11 Driver' Managed REG_SZ N
+"$WINESERVER" -w
 
 probe() { "$LOADER" "$PROBE" "$1" "$CAPTION" "${@:2}" 2>/dev/null | tr -d '\r'; }
 # Waits up to SECONDS until COMMAND's output is EXPECTED; says what it last was otherwise.
