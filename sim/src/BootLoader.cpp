@@ -27,8 +27,7 @@ BootLoader::BootLoader() : m_flash(kFlashSize, 0xFF) {
 
 void BootLoader::Apply(const Faults& faults) {
     m_version = faults.version;
-    m_releaseImage = faults.releaseImage;
-    m_releaseSize = std::min(faults.releaseSize, kFlashSize);
+    m_releaseImage = faults.releaseImage.first(std::min(faults.releaseImage.size(), kFlashSize));
     m_releaseVersion = faults.releaseVersion;
     m_modeByte = faults.modeByte;
     m_wrongChecksumBlock = faults.wrongChecksumBlock;
@@ -171,8 +170,9 @@ std::uint32_t BootLoader::Checksum(std::uint32_t address, unsigned count) const 
     const std::uint64_t first = std::max<std::uint64_t>(address, kFlashBase);
     const std::uint64_t end = std::min<std::uint64_t>(
         std::uint64_t{address} + std::uint64_t{count} * kBlockSize, flashEnd);
-    if (first >= end) return Crc32(nullptr, 0);
-    return Crc32(m_flash.data() + (first - kFlashBase), static_cast<std::size_t>(end - first));
+    if (first >= end) return Crc32({});
+    return Crc32(std::span(m_flash).subspan(static_cast<std::size_t>(first - kFlashBase),
+                                            static_cast<std::size_t>(end - first)));
 }
 
 std::vector<std::uint8_t> BootLoader::ReadFlash(std::uint32_t address, std::size_t size) const {
@@ -186,8 +186,9 @@ std::vector<std::uint8_t> BootLoader::ReadFlash(std::uint32_t address, std::size
 }
 
 std::uint16_t BootLoader::ReportedVersion() const {
-    const bool holdsRelease = m_releaseImage != nullptr && m_releaseSize != 0 &&
-                              std::memcmp(m_flash.data(), m_releaseImage, m_releaseSize) == 0;
+    const bool holdsRelease =
+        !m_releaseImage.empty() &&
+        std::equal(m_releaseImage.begin(), m_releaseImage.end(), m_flash.begin());
     return holdsRelease ? m_releaseVersion : m_version;
 }
 

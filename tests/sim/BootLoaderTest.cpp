@@ -138,11 +138,11 @@ TEST(BootLoader, ChecksumIsTheCrcOfTheRequestedBlocks) {
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {kBlock0, 35, sim::Crc32(flash35.data(), flash35.size())},
-        {kBlock0 + 1024, 1, sim::Crc32(block1.data(), block1.size())},
+        {kBlock0, 35, sim::Crc32(flash35)},
+        {kBlock0 + 1024, 1, sim::Crc32(block1)},
         {kBlock0 + 1024, 0, 0u},
         // The last block of the flash; the range beyond it is not there.
-        {kBlock0 + 63 * 1024, 5, sim::Crc32(tail.data(), tail.size())},
+        {kBlock0 + 63 * 1024, 5, sim::Crc32(tail)},
     };
     for (const Case& c : cases) {
         auto answer = device.Receive(CommandReport(0xE5, c.address, c.count).data());
@@ -151,7 +151,7 @@ TEST(BootLoader, ChecksumIsTheCrcOfTheRequestedBlocks) {
         EXPECT_EQ(Le32(*answer), c.expected) << std::hex << c.address << " x" << int(c.count);
         EXPECT_EQ(device.Checksum(c.address, c.count), c.expected);
     }
-    EXPECT_NE(sim::Crc32(block1.data(), 1024), sim::Crc32(Pattern(0).data(), 1024));
+    EXPECT_NE(sim::Crc32(block1), sim::Crc32(Pattern(0)));
 }
 
 TEST(BootLoader, WrongChecksumForOneBlock) {

@@ -109,8 +109,7 @@ private:
     int m_pendingBlock = -1;
     unsigned m_packets = 0;
     std::uint16_t m_version = 0;
-    const std::uint8_t* m_releaseImage = nullptr;
-    std::size_t m_releaseSize = 0;
+    std::span<const std::uint8_t> m_releaseImage; // at most the flash's size
     std::uint16_t m_releaseVersion = 0;
     std::uint8_t m_modeByte = 0;
     int m_wrongChecksumBlock = -1;
