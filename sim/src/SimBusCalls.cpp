@@ -91,16 +91,10 @@ hid::Result SimBus::Write(HandleId handle, const hid::Report& report) {
         if (answer && !iface->faults.neverAnswer)
             Deliver(id, *iface, *answer, iface->counter.AnswerIsLate(iface->faults));
     }
-    const bool pulled = outcome == FaultCounter::WriteOutcome::DeliverThenUnplug;
-    if (pulled) {
-        iface->plugged = false;
-        ++iface->generation;
-    }
-    m_changed.notify_all();
-    if (pulled) {
-        lock.unlock();
-        m_hints.Raise();
-    }
+    if (outcome == FaultCounter::WriteOutcome::DeliverThenUnplug)
+        Pull(*iface, lock);
+    else
+        m_changed.notify_all();
     return hid::Result::Ok;
 }
 
@@ -152,13 +146,7 @@ hid::Result SimBus::Read(HandleId handle, hid::Report& report, std::chrono::mill
             std::copy(inbox.front().data.begin(), inbox.front().data.end(), report.begin() + 1);
             inbox.pop_front();
             Log(Direction::Read, id, handle, true, &report);
-            if (live->counter.UnplugsAfterRead(live->faults)) {
-                live->plugged = false;
-                ++live->generation;
-                m_changed.notify_all();
-                lock.unlock();
-                m_hints.Raise();
-            }
+            if (live->counter.UnplugsAfterRead(live->faults)) Pull(*live, lock);
             return hid::Result::Ok;
         }
         if (now >= deadline) {
