@@ -9,12 +9,12 @@
 namespace sim {
 namespace {
 
-std::uint32_t ReadLe32(const std::uint8_t* p) {
+std::uint32_t ReadLe32(std::span<const std::uint8_t, 4> p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-void WriteLe32(std::uint8_t* p, std::uint32_t value) {
+void WriteLe32(std::span<std::uint8_t, 4> p, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
@@ -44,7 +44,7 @@ void BootLoader::EndErase() {
     m_packets = 0;
 }
 
-RequestOfBlock BootLoader::RequestOf(const std::uint8_t* data) const {
+RequestOfBlock BootLoader::RequestOf(ReportData data) const {
     RequestOfBlock request;
     if (m_dataPhase && m_packets < kPacketsPerBlock) {
         if (m_pendingBlock < 0) return request; // data for an address outside the flash
@@ -58,7 +58,7 @@ RequestOfBlock BootLoader::RequestOf(const std::uint8_t* data) const {
         return request;
     int block = -1;
     if (code == kCmdRomErase || code == kCmdReadChecksum) {
-        block = BlockAt(ReadLe32(data + 4));
+        block = BlockAt(ReadLe32(data.subspan<4, 4>()));
         request.kind = code == kCmdRomErase ? BlockRequest::Erase : BlockRequest::Checksum;
     } else if (code == kCmdRomWrite) {
         block = m_pendingBlock;
@@ -69,7 +69,7 @@ RequestOfBlock BootLoader::RequestOf(const std::uint8_t* data) const {
     return request;
 }
 
-bool BootLoader::Refuses(const std::uint8_t* data) {
+bool BootLoader::Refuses(ReportData data) {
     if (m_refused.kind == BlockRequest::None) return false;
     const RequestOfBlock request = RequestOf(data);
     const bool refused =
@@ -79,18 +79,18 @@ bool BootLoader::Refuses(const std::uint8_t* data) {
     return refused;
 }
 
-std::optional<BootLoader::Report> BootLoader::Receive(const std::uint8_t* data) {
+std::optional<BootLoader::Report> BootLoader::Receive(ReportData data) {
     // After an erase the next 16 reports are the block's data, whatever they hold: the
     // updater's data packets carry no header, and their first bytes may look like one.
     if (m_dataPhase && m_packets < kPacketsPerBlock) {
-        std::memcpy(m_blockData.data() + m_packets * kReportSize, data, kReportSize);
+        std::ranges::copy(data, m_blockData.begin() + m_packets * kReportSize);
         ++m_packets;
         return std::nullopt;
     }
     return Command(data);
 }
 
-std::optional<BootLoader::Report> BootLoader::Command(const std::uint8_t* data) {
+std::optional<BootLoader::Report> BootLoader::Command(ReportData data) {
     const std::uint8_t code = data[1];
     if (data[0] != 0xA5 || data[2] != 0x5A || data[3] != static_cast<std::uint8_t>(~code))
         return std::nullopt;
@@ -114,9 +114,9 @@ std::optional<BootLoader::Report> BootLoader::Command(const std::uint8_t* data) 
     }
 }
 
-BootLoader::Report BootLoader::Erase(const std::uint8_t* data) {
+BootLoader::Report BootLoader::Erase(ReportData data) {
     Report answer = Answer(data);
-    const int block = BlockAt(ReadLe32(data + 4));
+    const int block = BlockAt(ReadLe32(data.subspan<4, 4>()));
     ++m_erases;
     m_dataPhase = true;
     m_packets = 0;
@@ -132,7 +132,7 @@ BootLoader::Report BootLoader::Erase(const std::uint8_t* data) {
     return answer;
 }
 
-BootLoader::Report BootLoader::Program(const std::uint8_t* data) {
+BootLoader::Report BootLoader::Program(ReportData data) {
     Report answer = Answer(data);
     const bool open = m_dataPhase && m_pendingBlock >= 0;
     m_dataPhase = false;
@@ -141,8 +141,8 @@ BootLoader::Report BootLoader::Program(const std::uint8_t* data) {
         m_pendingBlock = -1;
         return answer;
     }
-    std::uint8_t* target = m_flash.data() + static_cast<std::size_t>(m_pendingBlock) * kBlockSize;
-    std::copy(m_blockData.begin(), m_blockData.end(), target);
+    std::ranges::copy(m_blockData,
+                      m_flash.begin() + static_cast<std::ptrdiff_t>(m_pendingBlock * kBlockSize));
     m_pendingBlock = -1;
     m_packets = 0;
     ++m_programs;
@@ -150,9 +150,9 @@ BootLoader::Report BootLoader::Program(const std::uint8_t* data) {
     return answer;
 }
 
-BootLoader::Report BootLoader::ReportChecksum(const std::uint8_t* data) const {
+BootLoader::Report BootLoader::ReportChecksum(ReportData data) const {
     Report answer = Answer(data);
-    const std::uint32_t address = ReadLe32(data + 4);
+    const std::uint32_t address = ReadLe32(data.subspan<4, 4>());
     const unsigned count = data[8];
     std::uint32_t checksum = Checksum(address, count);
     if (m_wrongChecksumBlock >= 0) {
@@ -161,7 +161,7 @@ BootLoader::Report BootLoader::ReportChecksum(const std::uint8_t* data) const {
         const std::uint64_t faulty = kFlashBase + std::uint64_t(m_wrongChecksumBlock) * kBlockSize;
         if (faulty >= first && faulty < end) checksum = ~checksum;
     }
-    WriteLe32(answer.data() + 4, checksum);
+    WriteLe32(std::span(answer).subspan<4, 4>(), checksum);
     return answer;
 }
 
@@ -192,9 +192,9 @@ std::uint16_t BootLoader::ReportedVersion() const {
     return holdsRelease ? m_releaseVersion : m_version;
 }
 
-BootLoader::Report BootLoader::Answer(const std::uint8_t* header) {
+BootLoader::Report BootLoader::Answer(ReportData command) {
     Report answer{};
-    std::copy_n(header, 4, answer.begin());
+    std::ranges::copy(command.first<4>(), answer.begin());
     return answer;
 }
 

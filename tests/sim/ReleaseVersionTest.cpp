@@ -24,7 +24,7 @@ const tarvex::Release& Release() {
 }
 
 std::uint16_t ReportedVersion(BootLoader& loader) {
-    const auto answer = loader.Receive(CommandReport(BootLoader::kCmdReadVersion).data());
+    const auto answer = loader.Receive(CommandReport(BootLoader::kCmdReadVersion));
     EXPECT_TRUE(answer.has_value());
     return answer ? static_cast<std::uint16_t>((*answer)[4] << 8 | (*answer)[5]) : 0;
 }
@@ -32,11 +32,10 @@ std::uint16_t ReportedVersion(BootLoader& loader) {
 // Erases and programs one block with `bytes`.
 void Program(BootLoader& loader, unsigned block, tarvex::BlockBytes bytes) {
     loader.Receive(CommandReport(BootLoader::kCmdRomErase, tarvex::BlockAddress(block),
-                                 static_cast<std::uint8_t>(block))
-                       .data());
+                                 static_cast<std::uint8_t>(block)));
     for (unsigned p = 0; p < tarvex::PACKETS_PER_BLOCK; ++p)
-        loader.Receive(tarvex::PacketOf(bytes, p).data());
-    loader.Receive(CommandReport(BootLoader::kCmdRomWrite).data());
+        loader.Receive(tarvex::PacketOf(bytes, p));
+    loader.Receive(CommandReport(BootLoader::kCmdRomWrite));
 }
 
 sim::Faults KnowingTheRelease() {

@@ -141,7 +141,7 @@ TEST(Protocol, ProgramsABlockOfTheModel) {
     out.fill(0xCC);
     const Bytes block = PatternBlock(3);
     auto send = [&](bool answered) {
-        auto answer = device.Receive(out.data() + 1);
+        auto answer = device.Receive(std::span(out).subspan<1, sim::BootLoader::kReportSize>());
         EXPECT_EQ(answer.has_value(), answered);
         Report in{};
         if (answer) std::copy(answer->begin(), answer->end(), in.begin() + 1);
