@@ -29,7 +29,7 @@ private:
 };
 
 hid::Opened TimingPort::Open(const std::string& path) {
-    hid::Opened opened = m_inner.Open(path);
+    hid::Opened opened = QuietPort::Open(path);
     if (opened.handle)
         opened.handle = std::make_unique<TimedInterface>(*this, std::move(opened.handle));
     return opened;

@@ -84,8 +84,8 @@ hid::Result BootLoaderLink::SendAddressedCommand(std::uint8_t command, std::uint
     return Write();
 }
 
-hid::Result BootLoaderLink::SendDataPacket(const std::uint8_t* data) {
-    BuildDataPacket(m_outReport, data);
+hid::Result BootLoaderLink::SendDataPacket(PacketBytes packet) {
+    BuildDataPacket(m_outReport, packet);
     return Write();
 }
 

@@ -58,7 +58,7 @@ public:
     hid::Result SendCommand(std::uint8_t command);
     hid::Result SendAddressedCommand(std::uint8_t command, std::uint32_t address,
                                      std::uint8_t param);
-    hid::Result SendDataPacket(const std::uint8_t* data);
+    hid::Result SendDataPacket(PacketBytes packet);
     // Reads the next answer into the input buffer, waiting at most REPORT_READ_TIMEOUT.
     hid::Result ReadAnswer();
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "device/Protocol.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace tarvex {
 
@@ -20,8 +20,9 @@ void BuildAddressedCommandReport(Report& report, std::uint8_t command, std::uint
     report[9] = param;
 }
 
-void BuildDataPacket(Report& report, const std::uint8_t* data) {
-    std::memcpy(report.data() + 1, data, PACKET_SIZE);
+void BuildDataPacket(Report& report, PacketBytes packet) {
+    static_assert(1 + PacketBytes::extent <= REPORT_SIZE, "a packet fits behind the report id");
+    std::copy(packet.begin(), packet.end(), report.begin() + 1);
 }
 
 std::uint16_t AnswerVersion(const Report& report) {

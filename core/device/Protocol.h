@@ -11,7 +11,9 @@
 #include "hid/HidPort.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace tarvex {
 
@@ -29,6 +31,15 @@ constexpr std::uint32_t BLOCK_SIZE = 1024;
 constexpr std::uint32_t BLOCK_COUNT = 35;
 constexpr std::uint32_t PACKET_SIZE = 64;
 constexpr std::uint32_t PACKETS_PER_BLOCK = BLOCK_SIZE / PACKET_SIZE;
+
+// The bytes of one block, and of one data packet cut from it.
+using BlockBytes = std::span<const std::uint8_t, BLOCK_SIZE>;
+using PacketBytes = std::span<const std::uint8_t, PACKET_SIZE>;
+
+// Packet n (from 0, below PACKETS_PER_BLOCK) of a block.
+constexpr PacketBytes PacketOf(BlockBytes block, std::uint32_t n) {
+    return block.subspan(std::size_t{PACKET_SIZE} * n).first<PACKET_SIZE>();
+}
 
 constexpr std::uint8_t CMD_READ_VERSION = 0xE1;
 constexpr std::uint8_t CMD_KEEP_ALIVE = 0xE2;
@@ -66,9 +77,9 @@ void BuildCommandReport(Report& report, std::uint8_t command);
 // block count (byte 9): sets bytes 0-9. For CMD_ROM_ERASE and CMD_READ_CHECKSUM.
 void BuildAddressedCommandReport(Report& report, std::uint8_t command, std::uint32_t address,
                                  std::uint8_t param);
-// Data packet: bytes 1-64 from PACKET_SIZE image bytes. Byte 0 keeps the 0x00 that the
+// Data packet: bytes 1-64 from the packet's image bytes. Byte 0 keeps the 0x00 that the
 // block's erase report put there.
-void BuildDataPacket(Report& report, const std::uint8_t* data);
+void BuildDataPacket(Report& report, PacketBytes packet);
 
 // Answer fields of an input report.
 // The device version of a version answer: byte 5 (major) * 256 + byte 6 (minor).

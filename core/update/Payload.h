@@ -7,20 +7,32 @@
 #include "device/Protocol.h"
 #include "firmware/Release.h"
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace tarvex {
 
+constexpr std::size_t IMAGE_SIZE = std::size_t{BLOCK_COUNT} * BLOCK_SIZE;
+
 // BLOCK_COUNT blocks of BLOCK_SIZE bytes, sent to the device exactly as stored.
-extern const std::uint8_t FIRMWARE_IMAGE[BLOCK_COUNT * BLOCK_SIZE];
+extern const std::uint8_t FIRMWARE_IMAGE[IMAGE_SIZE];
 // Entry n: what the device reports for block n alone after it has been programmed.
 extern const std::uint32_t EXPECTED_CHECKSUMS[BLOCK_COUNT];
 
-// A release as the update takes it.
+// A release as the update takes it. The views' sizes are part of their types: a release
+// always has the whole image and a checksum for every block. The bytes must outlive it.
 struct Release {
-    const std::uint8_t* image;      // BLOCK_COUNT * BLOCK_SIZE bytes
-    const std::uint32_t* checksums; // BLOCK_COUNT entries
+    std::span<const std::uint8_t, IMAGE_SIZE> image;
+    std::span<const std::uint32_t, BLOCK_COUNT> checksums;
     std::uint16_t version;
+
+    // Block n of the image, n below BLOCK_COUNT.
+    BlockBytes Block(std::uint32_t n) const {
+        assert(n < BLOCK_COUNT);
+        return image.subspan(std::size_t{BLOCK_SIZE} * n).first<BLOCK_SIZE>();
+    }
 };
 
 inline Release BuiltInRelease() {

@@ -97,7 +97,7 @@ UpdateOutcome Procedure::Run(bool allowEqualOrOlder) {
 
 Procedure::StepFailure Procedure::WriteBlock() {
     const std::uint32_t address = BlockAddress(m_block);
-    const std::uint8_t* block = m_release.image + BLOCK_SIZE * m_block;
+    const BlockBytes block = m_release.Block(m_block);
 
     hid::Result result =
         m_link.SendAddressedCommand(CMD_ROM_ERASE, address, static_cast<std::uint8_t>(m_block));
@@ -105,7 +105,7 @@ Procedure::StepFailure Procedure::WriteBlock() {
     if (result != hid::Result::Ok) return {UpdateStep::Erase, result};
 
     for (std::uint32_t packet = 0; packet < PACKETS_PER_BLOCK; ++packet) {
-        result = m_link.SendDataPacket(block + PACKET_SIZE * packet);
+        result = m_link.SendDataPacket(PacketOf(block, packet));
         if (result != hid::Result::Ok) return {UpdateStep::Data, result};
     }
 

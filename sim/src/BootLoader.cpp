@@ -9,12 +9,12 @@
 namespace sim {
 namespace {
 
-std::uint32_t ReadLe32(const std::uint8_t* p) {
+std::uint32_t ReadLe32(std::span<const std::uint8_t, 4> p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-void WriteLe32(std::uint8_t* p, std::uint32_t value) {
+void WriteLe32(std::span<std::uint8_t, 4> p, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
@@ -27,8 +27,7 @@ BootLoader::BootLoader() : m_flash(kFlashSize, 0xFF) {
 
 void BootLoader::Apply(const Faults& faults) {
     m_version = faults.version;
-    m_releaseImage = faults.releaseImage;
-    m_releaseSize = std::min(faults.releaseSize, kFlashSize);
+    m_releaseImage = faults.releaseImage.first(std::min(faults.releaseImage.size(), kFlashSize));
     m_releaseVersion = faults.releaseVersion;
     m_modeByte = faults.modeByte;
     m_wrongChecksumBlock = faults.wrongChecksumBlock;
@@ -45,7 +44,7 @@ void BootLoader::EndErase() {
     m_packets = 0;
 }
 
-RequestOfBlock BootLoader::RequestOf(const std::uint8_t* data) const {
+RequestOfBlock BootLoader::RequestOf(ReportData data) const {
     RequestOfBlock request;
     if (m_dataPhase && m_packets < kPacketsPerBlock) {
         if (m_pendingBlock < 0) return request; // data for an address outside the flash
@@ -59,7 +58,7 @@ RequestOfBlock BootLoader::RequestOf(const std::uint8_t* data) const {
         return request;
     int block = -1;
     if (code == kCmdRomErase || code == kCmdReadChecksum) {
-        block = BlockAt(ReadLe32(data + 4));
+        block = BlockAt(ReadLe32(data.subspan<4, 4>()));
         request.kind = code == kCmdRomErase ? BlockRequest::Erase : BlockRequest::Checksum;
     } else if (code == kCmdRomWrite) {
         block = m_pendingBlock;
@@ -70,7 +69,7 @@ RequestOfBlock BootLoader::RequestOf(const std::uint8_t* data) const {
     return request;
 }
 
-bool BootLoader::Refuses(const std::uint8_t* data) {
+bool BootLoader::Refuses(ReportData data) {
     if (m_refused.kind == BlockRequest::None) return false;
     const RequestOfBlock request = RequestOf(data);
     const bool refused =
@@ -80,18 +79,18 @@ bool BootLoader::Refuses(const std::uint8_t* data) {
     return refused;
 }
 
-std::optional<BootLoader::Report> BootLoader::Receive(const std::uint8_t* data) {
+std::optional<BootLoader::Report> BootLoader::Receive(ReportData data) {
     // After an erase the next 16 reports are the block's data, whatever they hold: the
     // updater's data packets carry no header, and their first bytes may look like one.
     if (m_dataPhase && m_packets < kPacketsPerBlock) {
-        std::memcpy(m_blockData.data() + m_packets * kReportSize, data, kReportSize);
+        std::ranges::copy(data, m_blockData.begin() + m_packets * kReportSize);
         ++m_packets;
         return std::nullopt;
     }
     return Command(data);
 }
 
-std::optional<BootLoader::Report> BootLoader::Command(const std::uint8_t* data) {
+std::optional<BootLoader::Report> BootLoader::Command(ReportData data) {
     const std::uint8_t code = data[1];
     if (data[0] != 0xA5 || data[2] != 0x5A || data[3] != static_cast<std::uint8_t>(~code))
         return std::nullopt;
@@ -115,9 +114,9 @@ std::optional<BootLoader::Report> BootLoader::Command(const std::uint8_t* data) 
     }
 }
 
-BootLoader::Report BootLoader::Erase(const std::uint8_t* data) {
+BootLoader::Report BootLoader::Erase(ReportData data) {
     Report answer = Answer(data);
-    const int block = BlockAt(ReadLe32(data + 4));
+    const int block = BlockAt(ReadLe32(data.subspan<4, 4>()));
     ++m_erases;
     m_dataPhase = true;
     m_packets = 0;
@@ -133,7 +132,7 @@ BootLoader::Report BootLoader::Erase(const std::uint8_t* data) {
     return answer;
 }
 
-BootLoader::Report BootLoader::Program(const std::uint8_t* data) {
+BootLoader::Report BootLoader::Program(ReportData data) {
     Report answer = Answer(data);
     const bool open = m_dataPhase && m_pendingBlock >= 0;
     m_dataPhase = false;
@@ -142,8 +141,8 @@ BootLoader::Report BootLoader::Program(const std::uint8_t* data) {
         m_pendingBlock = -1;
         return answer;
     }
-    std::uint8_t* target = m_flash.data() + static_cast<std::size_t>(m_pendingBlock) * kBlockSize;
-    std::copy(m_blockData.begin(), m_blockData.end(), target);
+    std::ranges::copy(m_blockData,
+                      m_flash.begin() + static_cast<std::ptrdiff_t>(m_pendingBlock * kBlockSize));
     m_pendingBlock = -1;
     m_packets = 0;
     ++m_programs;
@@ -151,9 +150,9 @@ BootLoader::Report BootLoader::Program(const std::uint8_t* data) {
     return answer;
 }
 
-BootLoader::Report BootLoader::ReportChecksum(const std::uint8_t* data) const {
+BootLoader::Report BootLoader::ReportChecksum(ReportData data) const {
     Report answer = Answer(data);
-    const std::uint32_t address = ReadLe32(data + 4);
+    const std::uint32_t address = ReadLe32(data.subspan<4, 4>());
     const unsigned count = data[8];
     std::uint32_t checksum = Checksum(address, count);
     if (m_wrongChecksumBlock >= 0) {
@@ -162,7 +161,7 @@ BootLoader::Report BootLoader::ReportChecksum(const std::uint8_t* data) const {
         const std::uint64_t faulty = kFlashBase + std::uint64_t(m_wrongChecksumBlock) * kBlockSize;
         if (faulty >= first && faulty < end) checksum = ~checksum;
     }
-    WriteLe32(answer.data() + 4, checksum);
+    WriteLe32(std::span(answer).subspan<4, 4>(), checksum);
     return answer;
 }
 
@@ -171,8 +170,9 @@ std::uint32_t BootLoader::Checksum(std::uint32_t address, unsigned count) const 
     const std::uint64_t first = std::max<std::uint64_t>(address, kFlashBase);
     const std::uint64_t end = std::min<std::uint64_t>(
         std::uint64_t{address} + std::uint64_t{count} * kBlockSize, flashEnd);
-    if (first >= end) return Crc32(nullptr, 0);
-    return Crc32(m_flash.data() + (first - kFlashBase), static_cast<std::size_t>(end - first));
+    if (first >= end) return Crc32({});
+    return Crc32(std::span(m_flash).subspan(static_cast<std::size_t>(first - kFlashBase),
+                                            static_cast<std::size_t>(end - first)));
 }
 
 std::vector<std::uint8_t> BootLoader::ReadFlash(std::uint32_t address, std::size_t size) const {
@@ -186,14 +186,15 @@ std::vector<std::uint8_t> BootLoader::ReadFlash(std::uint32_t address, std::size
 }
 
 std::uint16_t BootLoader::ReportedVersion() const {
-    const bool holdsRelease = m_releaseImage != nullptr && m_releaseSize != 0 &&
-                              std::memcmp(m_flash.data(), m_releaseImage, m_releaseSize) == 0;
+    const bool holdsRelease =
+        !m_releaseImage.empty() &&
+        std::equal(m_releaseImage.begin(), m_releaseImage.end(), m_flash.begin());
     return holdsRelease ? m_releaseVersion : m_version;
 }
 
-BootLoader::Report BootLoader::Answer(const std::uint8_t* header) {
+BootLoader::Report BootLoader::Answer(ReportData command) {
     Report answer{};
-    std::copy_n(header, 4, answer.begin());
+    std::ranges::copy(command.first<4>(), answer.begin());
     return answer;
 }
 

@@ -23,15 +23,15 @@ constexpr std::array<std::uint32_t, 256> kTable = MakeTable();
 
 } // namespace
 
-std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
+std::uint32_t Crc32Update(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
     std::uint32_t c = ~crc;
-    for (std::size_t i = 0; i < size; ++i)
-        c = kTable[(c ^ data[i]) & 0xFFu] ^ (c >> 8);
+    for (const std::uint8_t byte : bytes)
+        c = kTable[(c ^ byte) & 0xFFu] ^ (c >> 8);
     return ~c;
 }
 
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-    return Crc32Update(0u, data, size);
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
+    return Crc32Update(0u, bytes);
 }
 
 } // namespace sim

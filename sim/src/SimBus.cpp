@@ -61,14 +61,16 @@ InterfaceId SimBus::Add(const InterfaceSpec& kind, std::unique_ptr<BootLoader> l
 }
 
 void SimBus::Unplug(InterfaceId id) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        Interface& iface = Find(id);
-        iface.plugged = false;
-        ++iface.generation;
-        iface.late.reset(); // no handle of it is left to take it
-        m_changed.notify_all();
-    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    Pull(Find(id), lock);
+}
+
+void SimBus::Pull(Interface& iface, std::unique_lock<std::mutex>& lock) {
+    iface.plugged = false;
+    ++iface.generation;
+    iface.late.reset(); // no handle of it is left to take it
+    m_changed.notify_all();
+    lock.unlock();
     m_hints.Raise();
 }
 

@@ -3,6 +3,7 @@
 #include "sim/SimBus.h"
 
 #include <algorithm>
+#include <span>
 #include <thread>
 
 namespace sim {
@@ -10,6 +11,11 @@ namespace {
 
 // Each handle keeps at most this many unread answers, as an input report ring does.
 constexpr std::size_t kInboxLimit = 64;
+
+// What the device sees of a report written to it: the data bytes; the id stays with the host.
+BootLoader::ReportData DataOf(const hid::Report& report) {
+    return std::span(report).subspan<1, BootLoader::kReportSize>();
+}
 
 } // namespace
 
@@ -77,7 +83,7 @@ hid::Result SimBus::Write(HandleId handle, const hid::Report& report) {
         Log(Direction::Write, id, handle, false, &report);
         return hid::Result::Gone;
     }
-    const bool refused = iface->loader && iface->loader->Refuses(report.data() + 1);
+    const bool refused = iface->loader && iface->loader->Refuses(DataOf(report));
     const FaultCounter::WriteOutcome outcome = iface->counter.OnWrite(iface->faults, refused);
     if (outcome == FaultCounter::WriteOutcome::Refuse) {
         Log(Direction::Write, id, handle, false, &report);
@@ -86,21 +92,14 @@ hid::Result SimBus::Write(HandleId handle, const hid::Report& report) {
     Log(Direction::Write, id, handle, true, &report);
     ComeLate(id, *iface); // a late answer whose time has come is ahead of this one's
     if (iface->loader) {
-        // The device sees the 64 data bytes; the report id stays with the host.
-        auto answer = iface->loader->Receive(report.data() + 1);
+        auto answer = iface->loader->Receive(DataOf(report));
         if (answer && !iface->faults.neverAnswer)
             Deliver(id, *iface, *answer, iface->counter.AnswerIsLate(iface->faults));
     }
-    const bool pulled = outcome == FaultCounter::WriteOutcome::DeliverThenUnplug;
-    if (pulled) {
-        iface->plugged = false;
-        ++iface->generation;
-    }
-    m_changed.notify_all();
-    if (pulled) {
-        lock.unlock();
-        m_hints.Raise();
-    }
+    if (outcome == FaultCounter::WriteOutcome::DeliverThenUnplug)
+        Pull(*iface, lock);
+    else
+        m_changed.notify_all();
     return hid::Result::Ok;
 }
 
@@ -152,13 +151,7 @@ hid::Result SimBus::Read(HandleId handle, hid::Report& report, std::chrono::mill
             std::copy(inbox.front().data.begin(), inbox.front().data.end(), report.begin() + 1);
             inbox.pop_front();
             Log(Direction::Read, id, handle, true, &report);
-            if (live->counter.UnplugsAfterRead(live->faults)) {
-                live->plugged = false;
-                ++live->generation;
-                m_changed.notify_all();
-                lock.unlock();
-                m_hints.Raise();
-            }
+            if (live->counter.UnplugsAfterRead(live->faults)) Pull(*live, lock);
             return hid::Result::Ok;
         }
         if (now >= deadline) {

@@ -37,12 +37,6 @@ std::vector<QObject*> Related(QAccessibleInterface* iface, QAccessible::Relation
 class Accessibility : public FrozenWindowOnBus {
 protected:
     void SetUp() override { Open(); }
-
-    QLabel* LabelWithText(const char* text) {
-        for (QLabel* label : Window().findChildren<QLabel*>())
-            if (label->text() == QLatin1String(text)) return label;
-        return nullptr;
-    }
 };
 
 TEST_F(Accessibility, EachFieldIsNamedAfterItsLabelAndLabelledByIt) {

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <tuple>
 
 using namespace qttest;
 
@@ -41,38 +42,37 @@ const Ending ENDINGS[] = {
     {"Escape", EndBy::Escape, QDialog::Rejected},
 };
 
-// A monitor that only its stop can wake: the end returns only because the stop woke it.
-class EndsIdle : public FrozenWindowOnBus, public ::testing::WithParamInterface<Ending> {};
+// Each ending while no update runs, in two states of the monitor. Idle: a monitor that only
+// its stop can wake, so the end returns only because the stop woke it. With a device: a device
+// held, the monitor between keep-alives.
+class EndsBetweenUpdates
+    : public WindowOnBus,
+      public ::testing::WithParamInterface<std::tuple<bool /* with a device */, Ending>> {
+protected:
+    EndsBetweenUpdates() : WindowOnBus(/*frozenMonitor=*/!std::get<0>(GetParam())) {}
+};
 
-TEST_P(EndsIdle, WithTheMonitorStopped) {
+TEST_P(EndsBetweenUpdates, WithTheMonitorStopped) {
+    const auto& [withDevice, ending] = GetParam();
+    if (withDevice) bus.PlugDevice(UpdatableDevice());
     Open();
     ASSERT_TRUE(Window().IsMonitorRunning());
-    End(Window(), GetParam().how);
+    if (withDevice) {
+        ASSERT_TRUE(WaitForRecognised());
+    }
+    End(Window(), ending.how);
     ASSERT_TRUE(Finished().has_value());
-    EXPECT_EQ(*Finished(), GetParam().result);
+    EXPECT_EQ(*Finished(), ending.result);
     EXPECT_FALSE(Window().IsMonitorRunning());
     EXPECT_FALSE(Window().isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Close, EndsIdle, ::testing::ValuesIn(ENDINGS),
-                         [](const auto& info) { return std::string(info.param.what); });
-
-// The same with a device held: the monitor between keep-alives.
-class EndsWithDevice : public WindowOnBus, public ::testing::WithParamInterface<Ending> {};
-
-TEST_P(EndsWithDevice, WithTheMonitorStopped) {
-    bus.PlugDevice(UpdatableDevice());
-    Open();
-    ASSERT_TRUE(WaitForRecognised());
-    End(Window(), GetParam().how);
-    ASSERT_TRUE(Finished().has_value());
-    EXPECT_EQ(*Finished(), GetParam().result);
-    EXPECT_FALSE(Window().IsMonitorRunning());
-    EXPECT_FALSE(Window().isVisible());
-}
-
-INSTANTIATE_TEST_SUITE_P(Close, EndsWithDevice, ::testing::ValuesIn(ENDINGS),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Close, EndsBetweenUpdates,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(ENDINGS)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "WithDevice" : "Idle") +
+                                    std::get<1>(info.param).what;
+                         });
 
 class EndsDuringUpdate : public FrozenWindowOnBus, public ::testing::WithParamInterface<Ending> {};
 

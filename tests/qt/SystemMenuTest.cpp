@@ -26,12 +26,6 @@ void Choose(QMenu* popup, int index) {
 class SystemMenu : public FrozenWindowOnBus {
 protected:
     void SetUp() override { Open(); }
-
-    QLabel* Label(const char* text) {
-        for (QLabel* label : Window().findChildren<QLabel*>())
-            if (label->text() == QLatin1String(text)) return label;
-        return nullptr;
-    }
 };
 
 TEST_F(SystemMenu, AltSpaceOpensItWithTheWindowCommandsAndAbout) {
@@ -50,7 +44,7 @@ TEST_F(SystemMenu, AltSpaceOpensItWithTheWindowCommandsAndAbout) {
 
 // A right click anywhere on the window opens it, on a label too: the label lets it through.
 TEST_F(SystemMenu, RightClickOnALabelOpensItAndCloseEndsTheWindow) {
-    QLabel* label = Label("Device:");
+    QLabel* label = LabelWithText("Device:");
     ASSERT_NE(label, nullptr);
     QTest::mouseClick(Window().windowHandle(), Qt::RightButton, Qt::NoModifier,
                       label->geometry().center());

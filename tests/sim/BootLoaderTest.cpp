@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ std::vector<std::uint8_t> Pattern(unsigned seed) {
     return bytes;
 }
 
+// Data packet n of a block's bytes.
+BootLoader::ReportData Packet(const std::vector<std::uint8_t>& bytes, unsigned n) {
+    return std::span(bytes)
+        .subspan(std::size_t{BootLoader::kReportSize} * n)
+        .first<BootLoader::kReportSize>();
+}
+
 std::uint32_t Le32(const BootLoader::Report& answer) {
     return answer[4] | (answer[5] << 8) | (answer[6] << 16) | (std::uint32_t{answer[7]} << 24);
 }
@@ -34,13 +42,12 @@ std::uint32_t Le32(const BootLoader::Report& answer) {
 // Erase, 16 data packets, program: the update's sequence for one block.
 void ProgramBlock(BootLoader& device, unsigned block, const std::vector<std::uint8_t>& bytes) {
     const std::uint32_t address = kBlock0 + 1024u * block;
-    auto erased =
-        device.Receive(CommandReport(0xE3, address, static_cast<std::uint8_t>(block)).data());
+    auto erased = device.Receive(CommandReport(0xE3, address, static_cast<std::uint8_t>(block)));
     ASSERT_TRUE(erased.has_value());
     EXPECT_EQ((*erased)[4], BootLoader::kStatusDone);
     for (unsigned k = 0; k < 16; ++k)
-        EXPECT_FALSE(device.Receive(bytes.data() + 64 * k).has_value()) << "packet " << k;
-    auto programmed = device.Receive(CommandReport(0xE4).data());
+        EXPECT_FALSE(device.Receive(Packet(bytes, k)).has_value()) << "packet " << k;
+    auto programmed = device.Receive(CommandReport(0xE4));
     ASSERT_TRUE(programmed.has_value());
     EXPECT_EQ((*programmed)[4], BootLoader::kStatusDone);
 }
@@ -51,7 +58,7 @@ TEST(BootLoader, VersionAnswerCarriesVersionAndModeAfterTheEchoedHeader) {
     faults.version = 0x0123;
     faults.modeByte = 0x86;
     device.Apply(faults);
-    auto answer = device.Receive(CommandReport(0xE1).data());
+    auto answer = device.Receive(CommandReport(0xE1));
     ASSERT_TRUE(answer.has_value());
     BootLoader::Report expected{};
     expected[0] = 0xA5;
@@ -71,7 +78,7 @@ TEST(BootLoader, ReportsWithoutAnAnswer) {
                           Data{}};
     for (const Data& report : cases) {
         BootLoader device;
-        EXPECT_FALSE(device.Receive(report.data()).has_value()) << int(report[1]);
+        EXPECT_FALSE(device.Receive(report).has_value()) << int(report[1]);
     }
 }
 
@@ -101,12 +108,12 @@ TEST(BootLoader, DataPacketsAreDataWhateverTheyHold) {
 
 TEST(BootLoader, ProgramWithoutAnOpenEraseIsRefused) {
     BootLoader device;
-    auto first = device.Receive(CommandReport(0xE4).data());
+    auto first = device.Receive(CommandReport(0xE4));
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ((*first)[4], BootLoader::kStatusRefused);
 
     ProgramBlock(device, 2, Pattern(2));
-    auto again = device.Receive(CommandReport(0xE4).data());
+    auto again = device.Receive(CommandReport(0xE4));
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ((*again)[4], BootLoader::kStatusRefused);
     EXPECT_EQ(device.Programs(), 1u);
@@ -114,15 +121,15 @@ TEST(BootLoader, ProgramWithoutAnOpenEraseIsRefused) {
 
 TEST(BootLoader, EraseOutsideTheFlashStillTakesSixteenDataReports) {
     BootLoader device;
-    auto erased = device.Receive(CommandReport(0xE3, 0x08000000u, 0).data());
+    auto erased = device.Receive(CommandReport(0xE3, 0x08000000u, 0));
     ASSERT_TRUE(erased.has_value());
     EXPECT_EQ((*erased)[4], BootLoader::kStatusRefused);
     for (int k = 0; k < 16; ++k)
-        EXPECT_FALSE(device.Receive(CommandReport(0xE1).data()).has_value());
-    auto programmed = device.Receive(CommandReport(0xE4).data());
+        EXPECT_FALSE(device.Receive(CommandReport(0xE1)).has_value());
+    auto programmed = device.Receive(CommandReport(0xE4));
     ASSERT_TRUE(programmed.has_value());
     EXPECT_EQ((*programmed)[4], BootLoader::kStatusRefused);
-    EXPECT_TRUE(device.Receive(CommandReport(0xE1).data()).has_value());
+    EXPECT_TRUE(device.Receive(CommandReport(0xE1)).has_value());
 }
 
 TEST(BootLoader, ChecksumIsTheCrcOfTheRequestedBlocks) {
@@ -138,20 +145,20 @@ TEST(BootLoader, ChecksumIsTheCrcOfTheRequestedBlocks) {
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {kBlock0, 35, sim::Crc32(flash35.data(), flash35.size())},
-        {kBlock0 + 1024, 1, sim::Crc32(block1.data(), block1.size())},
+        {kBlock0, 35, sim::Crc32(flash35)},
+        {kBlock0 + 1024, 1, sim::Crc32(block1)},
         {kBlock0 + 1024, 0, 0u},
         // The last block of the flash; the range beyond it is not there.
-        {kBlock0 + 63 * 1024, 5, sim::Crc32(tail.data(), tail.size())},
+        {kBlock0 + 63 * 1024, 5, sim::Crc32(tail)},
     };
     for (const Case& c : cases) {
-        auto answer = device.Receive(CommandReport(0xE5, c.address, c.count).data());
+        auto answer = device.Receive(CommandReport(0xE5, c.address, c.count));
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ((*answer)[1], 0xE5);
         EXPECT_EQ(Le32(*answer), c.expected) << std::hex << c.address << " x" << int(c.count);
         EXPECT_EQ(device.Checksum(c.address, c.count), c.expected);
     }
-    EXPECT_NE(sim::Crc32(block1.data(), 1024), sim::Crc32(Pattern(0).data(), 1024));
+    EXPECT_NE(sim::Crc32(block1), sim::Crc32(Pattern(0)));
 }
 
 TEST(BootLoader, WrongChecksumForOneBlock) {
@@ -171,7 +178,7 @@ TEST(BootLoader, WrongChecksumForOneBlock) {
         {kBlock0, 35, true},
     };
     for (const Case& c : cases) {
-        auto answer = device.Receive(CommandReport(0xE5, c.address, c.count).data());
+        auto answer = device.Receive(CommandReport(0xE5, c.address, c.count));
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(Le32(*answer) != device.Checksum(c.address, c.count), c.wrong)
             << std::hex << c.address;
@@ -184,10 +191,10 @@ TEST(BootLoader, WrongChecksumForOneBlock) {
 std::vector<std::string> RefusedDuringFourBlocks(BootLoader& device) {
     std::vector<std::string> refused;
     auto feed = [&](const Data& report, const std::string& name) {
-        if (device.Refuses(report.data()))
+        if (device.Refuses(report))
             refused.push_back(name);
         else
-            device.Receive(report.data());
+            device.Receive(report);
     };
     for (unsigned block = 0; block < 4; ++block) {
         const std::string b = std::to_string(block);
@@ -198,7 +205,7 @@ std::vector<std::string> RefusedDuringFourBlocks(BootLoader& device) {
         const std::vector<std::uint8_t> bytes = Pattern(block);
         for (unsigned p = 0; p < 16; ++p) {
             Data packet;
-            std::copy_n(bytes.data() + 64 * p, 64, packet.begin());
+            std::ranges::copy(Packet(bytes, p), packet.begin());
             feed(packet, "packet " + b + "." + std::to_string(p));
         }
         feed(CommandReport(0xE4), "program " + b);
@@ -249,7 +256,7 @@ TEST(BootLoader, ARefusedEraseLeavesTheBlockAsItWas) {
     sim::Faults faults;
     faults.refused = {sim::BlockRequest::Erase, 2, 0};
     device.Apply(faults);
-    EXPECT_TRUE(device.Refuses(CommandReport(0xE3, kBlock0 + 2 * 1024, 2).data()));
+    EXPECT_TRUE(device.Refuses(CommandReport(0xE3, kBlock0 + 2 * 1024, 2)));
     EXPECT_EQ(device.ReadFlash(kBlock0 + 2 * 1024, 1024), Pattern(2));
     EXPECT_EQ(device.Erases(), 1u);
     EXPECT_EQ(device.PendingBlock(), -1);
@@ -262,17 +269,17 @@ TEST(BootLoader, ARefusedDataPacketEndsItsBlocksErase) {
     sim::Faults faults;
     faults.refused = {sim::BlockRequest::DataPacket, 0, 4};
     device.Apply(faults);
-    ASSERT_TRUE(device.Receive(CommandReport(0xE3, kBlock0, 0).data()).has_value());
+    ASSERT_TRUE(device.Receive(CommandReport(0xE3, kBlock0, 0)).has_value());
     const std::vector<std::uint8_t> bytes = Pattern(0);
     for (unsigned p = 0; p < 4; ++p) {
-        ASSERT_FALSE(device.Refuses(bytes.data() + 64 * p)) << p;
-        device.Receive(bytes.data() + 64 * p);
+        ASSERT_FALSE(device.Refuses(Packet(bytes, p))) << p;
+        device.Receive(Packet(bytes, p));
     }
-    EXPECT_TRUE(device.Refuses(bytes.data() + 64 * 4));
+    EXPECT_TRUE(device.Refuses(Packet(bytes, 4)));
     EXPECT_EQ(device.PendingBlock(), -1);
-    EXPECT_FALSE(device.Refuses(CommandReport(0xE2).data()));
-    EXPECT_TRUE(device.Receive(CommandReport(0xE1).data()).has_value());
-    auto programmed = device.Receive(CommandReport(0xE4).data());
+    EXPECT_FALSE(device.Refuses(CommandReport(0xE2)));
+    EXPECT_TRUE(device.Receive(CommandReport(0xE1)).has_value());
+    auto programmed = device.Receive(CommandReport(0xE4));
     ASSERT_TRUE(programmed.has_value());
     EXPECT_EQ((*programmed)[4], BootLoader::kStatusRefused);
     EXPECT_EQ(device.Programs(), 0u);

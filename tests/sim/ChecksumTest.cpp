@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstring>
 #include <random>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-const std::uint8_t* Bytes(const char* text) {
-    return reinterpret_cast<const std::uint8_t*>(text);
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 TEST(Checksum, KnownValues) {
@@ -25,7 +26,7 @@ TEST(Checksum, KnownValues) {
         {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(sim::Crc32(Bytes(c.text), std::strlen(c.text)), c.crc) << '"' << c.text << '"';
+        EXPECT_EQ(sim::Crc32(Bytes(c.text)), c.crc) << '"' << c.text << '"';
 }
 
 TEST(Checksum, AgreesWithZlibOnBlocks) {
@@ -36,14 +37,14 @@ TEST(Checksum, AgreesWithZlibOnBlocks) {
     for (std::size_t size : {std::size_t{1}, std::size_t{1024}, data.size()}) {
         const auto reference = static_cast<std::uint32_t>(
             crc32(crc32(0L, Z_NULL, 0), data.data(), static_cast<uInt>(size)));
-        EXPECT_EQ(sim::Crc32(data.data(), size), reference) << size << " bytes";
+        EXPECT_EQ(sim::Crc32(std::span(data).first(size)), reference) << size << " bytes";
     }
 }
 
 TEST(Checksum, ContinuesOverPieces) {
-    const char* text = "123456789";
-    const std::uint32_t head = sim::Crc32(Bytes(text), 4);
-    EXPECT_EQ(sim::Crc32Update(head, Bytes(text) + 4, 5), 0xCBF43926u);
+    const auto text = Bytes("123456789");
+    const std::uint32_t head = sim::Crc32(text.first(4));
+    EXPECT_EQ(sim::Crc32Update(head, text.subspan(4)), 0xCBF43926u);
 }
 
 } // namespace

@@ -10,34 +10,38 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <array>
 
 namespace {
 
 using sim::BootLoader;
 using testsupport::CommandReport;
 
+const tarvex::Release& Release() {
+    static const tarvex::Release release = tarvex::BuiltInRelease();
+    return release;
+}
+
 std::uint16_t ReportedVersion(BootLoader& loader) {
-    const auto answer = loader.Receive(CommandReport(BootLoader::kCmdReadVersion).data());
+    const auto answer = loader.Receive(CommandReport(BootLoader::kCmdReadVersion));
     EXPECT_TRUE(answer.has_value());
     return answer ? static_cast<std::uint16_t>((*answer)[4] << 8 | (*answer)[5]) : 0;
 }
 
 // Erases and programs one block with `bytes`.
-void Program(BootLoader& loader, unsigned block, const std::uint8_t* bytes) {
+void Program(BootLoader& loader, unsigned block, tarvex::BlockBytes bytes) {
     loader.Receive(CommandReport(BootLoader::kCmdRomErase, tarvex::BlockAddress(block),
-                                 static_cast<std::uint8_t>(block))
-                       .data());
+                                 static_cast<std::uint8_t>(block)));
     for (unsigned p = 0; p < tarvex::PACKETS_PER_BLOCK; ++p)
-        loader.Receive(bytes + p * tarvex::PACKET_SIZE);
-    loader.Receive(CommandReport(BootLoader::kCmdRomWrite).data());
+        loader.Receive(tarvex::PacketOf(bytes, p));
+    loader.Receive(CommandReport(BootLoader::kCmdRomWrite));
 }
 
 sim::Faults KnowingTheRelease() {
     sim::Faults faults;
     faults.version = 0x0122;
-    faults.releaseImage = tarvex::FIRMWARE_IMAGE;
-    faults.releaseSize = std::size_t{tarvex::BLOCK_COUNT} * tarvex::BLOCK_SIZE;
+    faults.releaseImage = Release().image;
     faults.releaseVersion = 0x0123;
     return faults;
 }
@@ -50,27 +54,27 @@ TEST(ReleaseVersion, ReportedOnlyWhileTheFlashHoldsTheWholeRelease) {
     // Block by block: the last block written makes the difference.
     for (unsigned block = 0; block < tarvex::BLOCK_COUNT; ++block) {
         EXPECT_EQ(ReportedVersion(loader), 0x0122) << "before block " << block;
-        Program(loader, block, tarvex::FIRMWARE_IMAGE + block * tarvex::BLOCK_SIZE);
+        Program(loader, block, Release().Block(block));
     }
     EXPECT_EQ(ReportedVersion(loader), 0x0123);
 
     // One block of something else, and the release is no longer there; back, and it is.
-    std::uint8_t other[tarvex::BLOCK_SIZE];
-    std::memcpy(other, tarvex::FIRMWARE_IMAGE + 7 * tarvex::BLOCK_SIZE, sizeof other);
+    std::array<std::uint8_t, tarvex::BLOCK_SIZE> other;
+    std::ranges::copy(Release().Block(7), other.begin());
     other[100] ^= 0xFF;
     Program(loader, 7, other);
     EXPECT_EQ(ReportedVersion(loader), 0x0122);
-    Program(loader, 7, tarvex::FIRMWARE_IMAGE + 7 * tarvex::BLOCK_SIZE);
+    Program(loader, 7, Release().Block(7));
     EXPECT_EQ(ReportedVersion(loader), 0x0123);
 }
 
 TEST(ReleaseVersion, ADeviceWithoutAReleaseReportsItsOwnVersionWhateverItHolds) {
     BootLoader loader;
     sim::Faults faults = KnowingTheRelease();
-    faults.releaseImage = nullptr;
+    faults.releaseImage = {};
     loader.Apply(faults);
     for (unsigned block = 0; block < tarvex::BLOCK_COUNT; ++block)
-        Program(loader, block, tarvex::FIRMWARE_IMAGE + block * tarvex::BLOCK_SIZE);
+        Program(loader, block, Release().Block(block));
     EXPECT_EQ(ReportedVersion(loader), 0x0122);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     for (std::size_t block = 0; block < kBlockCount; ++block) {
         char line[16];
         std::snprintf(line, sizeof line, "0x%08X\n",
-                      sim::Crc32(&image[block * kBlockSize], kBlockSize));
+                      sim::Crc32(std::span(image).subspan(block * kBlockSize, kBlockSize)));
         table << line;
     }
 

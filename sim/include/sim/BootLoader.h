@@ -35,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace sim {
@@ -58,6 +59,8 @@ public:
     static constexpr std::uint8_t kStatusRefused = 0x01;
 
     using Report = std::array<std::uint8_t, kReportSize>;
+    // The data bytes of a report that reaches the device.
+    using ReportData = std::span<const std::uint8_t, kReportSize>;
 
     BootLoader();
 
@@ -72,10 +75,10 @@ public:
     // the transport before Receive, which a refused report never reaches. A refused report
     // changes nothing, except that a refused data packet ends its block's erase: the block's
     // data can no longer be whole, and the reports that follow are commands again.
-    bool Refuses(const std::uint8_t* data);
+    bool Refuses(ReportData data);
 
     // One output report's 64 data bytes; the answer when the report gets one.
-    std::optional<Report> Receive(const std::uint8_t* data);
+    std::optional<Report> Receive(ReportData data);
 
     // size bytes from a device address; bytes outside the flash read as 0xFF.
     std::vector<std::uint8_t> ReadFlash(std::uint32_t address, std::size_t size) const;
@@ -90,14 +93,14 @@ public:
 
 private:
     // What a report asks for and of which block; None for a report that is no such request.
-    RequestOfBlock RequestOf(const std::uint8_t* data) const;
-    std::optional<Report> Command(const std::uint8_t* data);
-    Report Erase(const std::uint8_t* data);
+    RequestOfBlock RequestOf(ReportData data) const;
+    std::optional<Report> Command(ReportData data);
+    Report Erase(ReportData data);
     // Forgets the erase whose data was being collected or awaited programming.
     void EndErase();
-    Report Program(const std::uint8_t* data);
-    Report ReportChecksum(const std::uint8_t* data) const;
-    static Report Answer(const std::uint8_t* header);
+    Report Program(ReportData data);
+    Report ReportChecksum(ReportData data) const;
+    static Report Answer(ReportData command);
     // The version the device reports: the known release's while the flash holds it.
     std::uint16_t ReportedVersion() const;
     // Block number of a device address that starts a block inside the flash; -1 otherwise.
@@ -109,8 +112,7 @@ private:
     int m_pendingBlock = -1;
     unsigned m_packets = 0;
     std::uint16_t m_version = 0;
-    const std::uint8_t* m_releaseImage = nullptr;
-    std::size_t m_releaseSize = 0;
+    std::span<const std::uint8_t> m_releaseImage; // at most the flash's size
     std::uint16_t m_releaseVersion = 0;
     std::uint8_t m_modeByte = 0;
     int m_wrongChecksumBlock = -1;

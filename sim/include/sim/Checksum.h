@@ -9,15 +9,15 @@
 // same function.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace sim {
 
-// CRC-32 of size bytes at data.
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size);
+// CRC-32 of the bytes.
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes);
 
 // Continues a CRC-32 over more bytes: Crc32Update(Crc32(a), b) == Crc32(a followed by b).
-std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* data, std::size_t size);
+std::uint32_t Crc32Update(std::uint32_t crc, std::span<const std::uint8_t> bytes);
 
 } // namespace sim

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace sim {
 
@@ -31,12 +32,11 @@ struct Faults {
     // recognised; one of 0x90 or more accepts an update.
     std::uint16_t version = 0x0100;
     std::uint8_t modeByte = 0x96;
-    // A release the device knows by its image: while the flash holds releaseSize bytes of
-    // releaseImage from its first block, the version answer reports releaseVersion in place
-    // of version, as a device reports the firmware an update has put on it. No release while
-    // releaseImage is null; the image must outlive the device.
-    const std::uint8_t* releaseImage = nullptr;
-    std::size_t releaseSize = 0;
+    // A release the device knows by its image: while the flash holds releaseImage from its
+    // first block, the version answer reports releaseVersion in place of version, as a device
+    // reports the firmware an update has put on it. No release while releaseImage is empty;
+    // the image must outlive the device.
+    std::span<const std::uint8_t> releaseImage;
     std::uint16_t releaseVersion = 0;
 
     // The n-th report written (counted from 1) is refused; 0: never.

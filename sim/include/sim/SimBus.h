@@ -157,6 +157,9 @@ private:
     const Interface& Find(InterfaceId id) const;
     // The interface behind a live handle, or nullptr when the handle is closed or went dead.
     Interface* LiveInterface(const Handle& handle);
+    // The device goes away, as pulled out: its handles are dead, an answer still to come never
+    // comes, the waiters wake, and, once the lock is let go, the port's watches are hinted.
+    void Pull(Interface& iface, std::unique_lock<std::mutex>& lock);
     void Deliver(InterfaceId id, Interface& iface, const BootLoader::Report& answer, bool late);
     // Hands a late answer whose time has come to the handles open now.
     void ComeLate(InterfaceId id, Interface& iface);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sim/uhid/UhidBootLoader.h"
 
+#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 namespace sim::uhid {
@@ -43,7 +43,7 @@ void UhidBootLoader::SendLate(const Report& answer, std::chrono::milliseconds de
         std::unique_lock<std::mutex> lock(m_lateLock);
         if (m_lateWake.wait_for(lock, delay, [this] { return m_lateStop; })) return;
         lock.unlock();
-        m_device.SendInput(answer.data, sizeof answer.data);
+        m_device.SendInput(answer.data);
     });
 }
 
@@ -91,13 +91,13 @@ bool UhidBootLoader::Handle(const Report& out, Report& answer) {
     lock.unlock();
     if (late) {
         Report later;
-        std::memcpy(later.data, reply->data(), sizeof later.data);
+        std::ranges::copy(*reply, later.data);
         SendLate(later,
                  LATE_AFTER_HOST_BOUND + std::chrono::milliseconds(faults.lateAnswerAfterMs));
         return false;
     }
     Delay(faults.answerDelayUs, scale);
-    std::memcpy(answer.data, reply->data(), sizeof answer.data);
+    std::ranges::copy(*reply, answer.data);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -132,13 +133,13 @@ bool UhidDevice::Send(const void* event, size_t size) {
     return write(m_fd, event, size) == static_cast<ssize_t>(size);
 }
 
-bool UhidDevice::SendInput(const uint8_t* data, size_t size) {
-    if (!m_plugged || size > REPORT_DATA_SIZE) return false;
+bool UhidDevice::SendInput(std::span<const uint8_t> data) {
+    if (!m_plugged || data.size() > REPORT_DATA_SIZE) return false;
     uhid_event ev{};
     ev.type = UHID_INPUT2;
-    ev.u.input2.size = static_cast<uint16_t>(size);
-    std::memcpy(ev.u.input2.data, data, size);
-    Record(UhidEvent::Input, data, size);
+    ev.u.input2.size = static_cast<uint16_t>(data.size());
+    std::ranges::copy(data, ev.u.input2.data);
+    Record(UhidEvent::Input, data);
     if (Send(&ev, sizeof ev)) return true;
     Unrecord();
     return false;
@@ -167,14 +168,15 @@ void UhidDevice::EventLoop() {
         if (read(m_fd, &ev, sizeof ev) <= 0) continue;
         switch (ev.type) {
         case UHID_OPEN:
-            Record(UhidEvent::Open, nullptr, 0);
+            Record(UhidEvent::Open);
             break;
         case UHID_CLOSE:
-            Record(UhidEvent::Close, nullptr, 0);
+            Record(UhidEvent::Close);
             break;
         case UHID_OUTPUT:
             if (ev.u.output.rtype == UHID_OUTPUT_REPORT)
-                OnOutput(ev.u.output.data, std::min<size_t>(ev.u.output.size, UHID_DATA_MAX));
+                OnOutput(std::span<const uint8_t>(ev.u.output.data)
+                             .first(std::min<size_t>(ev.u.output.size, UHID_DATA_MAX)));
             break;
         case UHID_GET_REPORT: { // the device has no feature reports
             uhid_event reply{};
@@ -198,17 +200,14 @@ void UhidDevice::EventLoop() {
     }
 }
 
-void UhidDevice::OnOutput(const uint8_t* data, size_t size) {
-    Record(UhidEvent::Output, data, size);
+void UhidDevice::OnOutput(std::span<const uint8_t> data) {
+    Record(UhidEvent::Output, data);
     // hidraw hands a write to the device as it came, report id byte included. For a device
     // without report ids the USB HID driver drops a leading 0 before the transfer, so the
     // device sees only the 64 data bytes; uhid does not, so the drop is made here.
-    if (size > 0 && data[0] == 0) {
-        ++data;
-        --size;
-    }
+    if (!data.empty() && data[0] == 0) data = data.subspan(1);
     Report out;
-    std::memcpy(out.data, data, std::min(size, REPORT_DATA_SIZE));
+    std::ranges::copy(data.first(std::min(data.size(), REPORT_DATA_SIZE)), out.data);
     {
         std::lock_guard<std::mutex> lock(m_logLock);
         m_outputs.push_back(out);
@@ -218,9 +217,9 @@ void UhidDevice::OnOutput(const uint8_t* data, size_t size) {
     uhid_event ev{};
     ev.type = UHID_INPUT2;
     ev.u.input2.size = REPORT_DATA_SIZE;
-    std::memcpy(ev.u.input2.data, answer.data, REPORT_DATA_SIZE);
+    std::ranges::copy(answer.data, ev.u.input2.data);
     // Logged before it is sent: whoever reads the answer finds it in the log already.
-    Record(UhidEvent::Input, answer.data, REPORT_DATA_SIZE);
+    Record(UhidEvent::Input, answer.data);
     if (!Send(&ev, sizeof ev)) Unrecord();
 }
 
@@ -230,9 +229,9 @@ void UhidDevice::Unrecord() {
     --m_inputs;
 }
 
-void UhidDevice::Record(UhidEvent::Kind kind, const uint8_t* data, size_t size) {
+void UhidDevice::Record(UhidEvent::Kind kind, std::span<const uint8_t> data) {
     std::lock_guard<std::mutex> lock(m_logLock);
-    m_events.push_back({kind, std::vector<uint8_t>(data, data + size)});
+    m_events.push_back({kind, std::vector<uint8_t>(data.begin(), data.end())});
     if (kind == UhidEvent::Input) ++m_inputs;
     if (kind == UhidEvent::Open) ++m_opens;
 }

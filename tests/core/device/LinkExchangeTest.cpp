@@ -57,12 +57,12 @@ TEST_F(LinkExchange, OneBlockWithItsCarriedOverBytes) {
     ASSERT_EQ(link.SendAddressedCommand(CMD_ROM_ERASE, BlockAddress(34), 34), hid::Result::Ok);
     ASSERT_EQ(link.ReadAnswer(), hid::Result::Ok);
     for (std::uint32_t k = 0; k < PACKETS_PER_BLOCK; ++k)
-        ASSERT_EQ(link.SendDataPacket(block.data() + k * PACKET_SIZE), hid::Result::Ok);
+        ASSERT_EQ(link.SendDataPacket(PacketOf(tarvex::BlockBytes(block), k)), hid::Result::Ok);
     ASSERT_EQ(link.SendCommand(CMD_ROM_WRITE), hid::Result::Ok);
     ASSERT_EQ(link.ReadAnswer(), hid::Result::Ok);
     ASSERT_EQ(link.SendAddressedCommand(CMD_READ_CHECKSUM, BlockAddress(34), 1), hid::Result::Ok);
     ASSERT_EQ(link.ReadAnswer(), hid::Result::Ok);
-    EXPECT_EQ(AnswerChecksum(link.InReport()), sim::Crc32(block.data(), block.size()));
+    EXPECT_EQ(AnswerChecksum(link.InReport()), sim::Crc32(block));
     EXPECT_EQ(bus.ReadFlash(device, BlockAddress(34), BLOCK_SIZE), block);
 
     const auto writes = Writes();

@@ -18,7 +18,7 @@ Bytes Range(const Report& r, std::size_t first, std::size_t last) {
     return Bytes(r.begin() + first, r.begin() + last + 1);
 }
 
-Bytes BlockBytes(unsigned seed) {
+Bytes PatternBlock(unsigned seed) {
     Bytes block(BLOCK_SIZE);
     for (std::size_t i = 0; i < block.size(); ++i)
         block[i] = static_cast<std::uint8_t>((i * 31 + seed * 17) ^ (i >> 3));
@@ -110,11 +110,11 @@ TEST(Protocol, AnswerFields) {
 TEST(Protocol, CarriedOverBytesOfTheUpdateSequence) {
     Report out;
     out.fill(0xCC);
-    const Bytes block = BlockBytes(7);
+    const Bytes block = PatternBlock(7);
 
     BuildAddressedCommandReport(out, CMD_ROM_ERASE, BlockAddress(34), 34);
     for (std::uint32_t k = 0; k < PACKETS_PER_BLOCK; ++k) {
-        BuildDataPacket(out, block.data() + k * PACKET_SIZE);
+        BuildDataPacket(out, PacketOf(tarvex::BlockBytes(block), k));
         EXPECT_EQ(out[0], 0x00) << "packet " << k;
         EXPECT_EQ(Range(out, 1, 64), Bytes(block.begin() + k * 64, block.begin() + k * 64 + 64));
     }
@@ -139,9 +139,9 @@ TEST(Protocol, ProgramsABlockOfTheModel) {
     sim::BootLoader device;
     Report out;
     out.fill(0xCC);
-    const Bytes block = BlockBytes(3);
+    const Bytes block = PatternBlock(3);
     auto send = [&](bool answered) {
-        auto answer = device.Receive(out.data() + 1);
+        auto answer = device.Receive(std::span(out).subspan<1, sim::BootLoader::kReportSize>());
         EXPECT_EQ(answer.has_value(), answered);
         Report in{};
         if (answer) std::copy(answer->begin(), answer->end(), in.begin() + 1);
@@ -150,14 +150,14 @@ TEST(Protocol, ProgramsABlockOfTheModel) {
     BuildAddressedCommandReport(out, CMD_ROM_ERASE, BlockAddress(5), 5);
     send(true);
     for (std::uint32_t k = 0; k < PACKETS_PER_BLOCK; ++k) {
-        BuildDataPacket(out, block.data() + k * PACKET_SIZE);
+        BuildDataPacket(out, PacketOf(tarvex::BlockBytes(block), k));
         send(false);
     }
     BuildCommandReport(out, CMD_ROM_WRITE);
     send(true);
     BuildAddressedCommandReport(out, CMD_READ_CHECKSUM, BlockAddress(5), 1);
     const Report answer = send(true);
-    EXPECT_EQ(AnswerChecksum(answer), sim::Crc32(block.data(), block.size()));
+    EXPECT_EQ(AnswerChecksum(answer), sim::Crc32(block));
     EXPECT_EQ(device.ReadFlash(BlockAddress(5), BLOCK_SIZE), block);
 
     BuildCommandReport(out, CMD_KEEP_ALIVE);

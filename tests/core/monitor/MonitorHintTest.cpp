@@ -70,21 +70,13 @@ private:
     std::vector<bool> m_pendingAtStart;
 };
 
-struct HintRig {
-    HintRig() { bus.SetTimeScale(DEFAULT_TIME_SCALE); }
+struct HintRig : MonitorRigOn<HourLongClock> {
     ~HintRig() { monitor.Stop(); }
 
     bool WaitForWaits(std::size_t count) const {
         return WaitUntil([&] { return clock.Waits().size() >= count; });
     }
     unsigned KeepAlives() const { return unsigned(Only(bus.Traffic(), IsKeepAlive).size()); }
-
-    sim::SimBus bus;
-    sim::SimPort port{bus};
-    tarvex::SharedLink link{port};
-    HourLongClock clock;
-    EventLog events{bus};
-    tarvex::Monitor monitor{link, clock, events.Sink()};
 };
 
 TEST(MonitorHint, PlugIsSearchedAndIdentifiedAtOnce) {

@@ -23,9 +23,12 @@ TEST_F(UpdateTest, LateAnswerToTheIdentificationIsNotTakenByTheUpdate) {
     bus.ClearTraffic();
     ASSERT_TRUE(rig.monitor.Start());
     ASSERT_GE(rig.events.WaitFor(Kind::Recognised), 0);
+    // The version request and its answer, the checksum request and the read that gave up; by
+    // the time the test looks, the monitor may have sent keep-alives after them.
     const auto identification = bus.Traffic();
-    ASSERT_EQ(identification.size(), 4u);
+    ASSERT_GE(identification.size(), 4u);
     ASSERT_FALSE(identification[3].ok); // the read that gave up
+    EXPECT_TRUE(std::all_of(identification.begin() + 4, identification.end(), IsKeepAlive));
     const std::uint32_t wholeImageBefore = bus.Checksum(device, APP_FLASH_BASE, BLOCK_COUNT);
 
     sim::Faults slow = DeviceFaults();

@@ -23,8 +23,7 @@ protected:
 
     // A device that reports V1.22 until its flash holds the release, V1.23 after.
     sim::InterfaceId Plug(sim::Faults faults = DeviceFaults()) {
-        faults.releaseImage = FIRMWARE_IMAGE;
-        faults.releaseSize = std::size_t{BLOCK_COUNT} * BLOCK_SIZE;
+        faults.releaseImage = BuiltInRelease().image;
         faults.releaseVersion = FILE_VERSION;
         const sim::InterfaceId id = bus.PlugDevice(faults);
         EXPECT_EQ(link.FindDevice(), WalkResult::Found);

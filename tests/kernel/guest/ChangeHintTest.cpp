@@ -67,17 +67,17 @@ TEST(KernelHints, MonitorFollowsTheDeviceOnHintsAlone) {
     auto port = hid::MakeSystemPort();
     tarvex::SharedLink link(*port);
     HourLongWaits clock;
-    guest::EventLog events;
-    tarvex::Monitor monitor(link, clock, [&](const MonitorEvent& e) { events.Push(e); });
+    testsupport::EventLog events;
+    tarvex::Monitor monitor(link, clock, events.Sink());
     ASSERT_TRUE(monitor.Start());
 
     auto device = std::make_unique<PluggedDevice>(guest::DeviceAt(0x0122));
-    const auto shown = events.WaitFor(MonitorEvent::Kind::Recognised);
+    const auto shown = events.At(events.WaitFor(MonitorEvent::Kind::Recognised));
     ASSERT_TRUE(shown) << "the search did not come on the creation's hint";
     EXPECT_EQ(shown->version, 0x0122);
 
     device.reset();
-    ASSERT_TRUE(events.WaitFor(MonitorEvent::Kind::Lost, 1))
+    ASSERT_GE(events.WaitFor(MonitorEvent::Kind::Lost, 1), 0)
         << "the keep-alive did not come on the destruction's hint";
     EXPECT_FALSE(link.Lock()->IsOpen());
     monitor.Stop();

@@ -42,8 +42,7 @@ CliRun RunCli(const std::string& args) {
 
 TEST(CliOverHidraw, ListsUpdatesAndVerifiesTheDevice) {
     sim::Faults faults = guest::DeviceAt(0x0122);
-    faults.releaseImage = tarvex::FIRMWARE_IMAGE;
-    faults.releaseSize = std::size_t{tarvex::BLOCK_COUNT} * tarvex::BLOCK_SIZE;
+    faults.releaseImage = tarvex::BuiltInRelease().image;
     faults.releaseVersion = tarvex::FILE_VERSION;
     guest::PluggedDevice device(faults);
     ASSERT_FALSE(device.node.empty());

@@ -12,8 +12,6 @@
 namespace guest {
 namespace {
 
-constexpr auto kEventGuard = std::chrono::seconds(30);
-
 // Ends the program with a failure if the update has not returned in time: a hang inside it is
 // out of reach of any assertion.
 class Watchdog {
@@ -47,34 +45,8 @@ private:
 
 } // namespace
 
-void EventLog::Push(const tarvex::MonitorEvent& event) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.push_back(event);
-    }
-    m_added.notify_all();
-}
-
-size_t EventLog::Size() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_events.size();
-}
-
-std::optional<tarvex::MonitorEvent> EventLog::WaitFor(tarvex::MonitorEvent::Kind kind,
-                                                      size_t from) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    std::optional<tarvex::MonitorEvent> found;
-    m_added.wait_for(lock, kEventGuard, [&] {
-        for (size_t i = from; i < m_events.size() && !found; ++i)
-            if (m_events[i].kind == kind) found = m_events[i];
-        return found.has_value();
-    });
-    return found;
-}
-
 CoreSession::CoreSession()
-    : port(hid::MakeSystemPort()), link(*port),
-      monitor(link, clock, [this](const tarvex::MonitorEvent& e) { events.Push(e); }) {}
+    : port(hid::MakeSystemPort()), link(*port), monitor(link, clock, events.Sink()) {}
 
 tarvex::Monitor::Pause HoldMonitorAndSettle(CoreSession& session, const PluggedDevice& device) {
     tarvex::Monitor::Pause pause = session.monitor.PauseForUpdate();

@@ -10,6 +10,7 @@
 #include "hid/HidPort.h"
 #include "monitor/Monitor.h"
 #include "monitor/MonitorEvent.h"
+#include "testsupport/EventLog.h"
 #include "testsupport/TestClock.h"
 #include "update/UpdateRun.h"
 
@@ -26,27 +27,12 @@ namespace guest {
 // 20 ms, slow enough for a kernel under software emulation to keep up with.
 constexpr double GUEST_TIME_SCALE = 0.1;
 
-// The events the monitor handed over, in order.
-class EventLog {
-public:
-    void Push(const tarvex::MonitorEvent& event);
-    size_t Size() const;
-    // The first event of this kind after the first `from`, waiting for it within a guard that
-    // only a fault runs into; none when it did not come.
-    std::optional<tarvex::MonitorEvent> WaitFor(tarvex::MonitorEvent::Kind kind, size_t from = 0);
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_added;
-    std::vector<tarvex::MonitorEvent> m_events;
-};
-
 struct CoreSession {
     CoreSession();
     std::unique_ptr<hid::Port> port;
     tarvex::SharedLink link;
     testsupport::TestClock clock{GUEST_TIME_SCALE};
-    EventLog events;
+    testsupport::EventLog events;
     tarvex::Monitor monitor; // last: stopped before the rest goes
 };
 

@@ -130,7 +130,7 @@ TEST(HidapiPort, ShortInputReportIsAFailedReadThatLeavesTheBuffer) {
     earlier[0] = 0x00;
     hid::Report in = earlier;
     const std::uint8_t shortAnswer[8] = {0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22};
-    ASSERT_TRUE(device.loader.Device().SendInput(shortAnswer, sizeof shortAnswer));
+    ASSERT_TRUE(device.loader.Device().SendInput(shortAnswer));
     EXPECT_EQ(opened.handle->Read(in, 2000ms), hid::Result::Failed);
     EXPECT_EQ(in, earlier) << "the buffer holds the earlier answer, untouched";
 }

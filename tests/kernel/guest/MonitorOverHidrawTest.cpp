@@ -25,12 +25,12 @@ TEST(KernelMonitor, FindsIdentifiesAndKeepsTheDeviceAlive) {
     PluggedDevice device(guest::DeviceAt(0x0122));
     CoreSession session;
     ASSERT_TRUE(session.monitor.Start());
-    const auto shown = session.events.WaitFor(MonitorEvent::Kind::Recognised);
+    const auto shown = session.events.At(session.events.WaitFor(MonitorEvent::Kind::Recognised));
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->version, 0x0122);
     EXPECT_EQ(tarvex::FormatVersion(shown->version), "V1.22");
     ASSERT_TRUE(guest::Eventually([&] { return guest::KeepAlives(device) >= 3; }));
-    EXPECT_EQ(session.events.Size(), 1u) << "a device held is reported once";
+    EXPECT_EQ(session.events.Count(), 1u) << "a device held is reported once";
 
     // On the wire, as the device took it: the version request, the whole-image checksum
     // request, then keep-alives carrying that request's address and count.
@@ -59,9 +59,9 @@ TEST(KernelMonitor, DeviceRemovedWhileHeldIsReportedLost) {
     PluggedDevice device(guest::DeviceAt(0x0122));
     CoreSession session;
     ASSERT_TRUE(session.monitor.Start());
-    ASSERT_TRUE(session.events.WaitFor(MonitorEvent::Kind::Recognised));
+    ASSERT_GE(session.events.WaitFor(MonitorEvent::Kind::Recognised), 0);
     device.loader.Unplug();
-    const auto lost = session.events.WaitFor(MonitorEvent::Kind::Lost);
+    const auto lost = session.events.At(session.events.WaitFor(MonitorEvent::Kind::Lost));
     ASSERT_TRUE(lost);
     EXPECT_EQ(lost->epoch, session.monitor.Epoch());
     EXPECT_FALSE(session.link.Lock()->IsOpen()) << "the handle is given up with the device";
@@ -74,12 +74,11 @@ TEST(KernelMonitor, SilentDeviceShowsAsUnknownAndStaysHeld) {
     CoreSession session;
     ASSERT_TRUE(session.monitor.Start());
     // Both identification reads run into their bound; the event comes all the same.
-    const auto unknown = session.events.WaitFor(MonitorEvent::Kind::Unknown);
-    ASSERT_TRUE(unknown);
+    ASSERT_GE(session.events.WaitFor(MonitorEvent::Kind::Unknown), 0);
     EXPECT_TRUE(guest::Eventually([&] { return guest::KeepAlives(device) >= 1; }))
         << "a device that takes reports stays held";
     EXPECT_EQ(device.loader.Device().InputCount(), 0u);
-    EXPECT_EQ(session.events.Size(), 1u);
+    EXPECT_EQ(session.events.Count(), 1u);
 }
 
 } // namespace

@@ -35,19 +35,27 @@ std::string PlugAndWait(UhidBootLoader& device) {
     return device.WaitForNode(5000);
 }
 
+// A bridged device with these faults, plugged in, with a hidapi handle open on its node.
+struct OpenedBridge {
+    explicit OpenedBridge(const sim::Faults& faults)
+        : device(faults), node(PlugAndWait(device)), hid(node) {}
+    bool Opened() const { return !node.empty() && hid.h != nullptr; }
+
+    UhidBootLoader device;
+    std::string node;
+    HidapiHandle hid;
+};
+
 TEST(UhidBridge, DeviceSeesTheDataBytesAndAnswersWithoutReportId) {
     sim::Faults faults;
     faults.version = 0x0122;
     faults.modeByte = 0x96;
-    UhidBootLoader device(faults);
-    const std::string node = PlugAndWait(device);
-    ASSERT_FALSE(node.empty());
-    HidapiHandle hid(node);
-    ASSERT_NE(hid.h, nullptr);
+    OpenedBridge bridge(faults);
+    ASSERT_TRUE(bridge.Opened()) << "node: " << bridge.node;
 
-    ASSERT_EQ(hid_write(hid.h, kVersionRequest, sizeof kVersionRequest), 65);
+    ASSERT_EQ(hid_write(bridge.hid.h, kVersionRequest, sizeof kVersionRequest), 65);
     unsigned char in[65] = {};
-    ASSERT_EQ(hid_read_timeout(hid.h, in, sizeof in, 5000), 64); // hidraw adds no report id
+    ASSERT_EQ(hid_read_timeout(bridge.hid.h, in, sizeof in, 5000), 64); // hidraw adds no report id
     EXPECT_EQ(0, std::memcmp(in, kVersionRequest + 1, 4)) << "answer echoes the header";
     EXPECT_EQ(in[4], 0x01);
     EXPECT_EQ(in[5], 0x22);
@@ -55,50 +63,45 @@ TEST(UhidBridge, DeviceSeesTheDataBytesAndAnswersWithoutReportId) {
 
     // The kernel delivered all 65 bytes, report id included; the model got the 64 after it.
     std::vector<UhidEvent> outputs;
-    for (const UhidEvent& e : device.Device().Events())
+    for (const UhidEvent& e : bridge.device.Device().Events())
         if (e.kind == UhidEvent::Output) outputs.push_back(e);
     ASSERT_EQ(outputs.size(), 1u);
     ASSERT_EQ(outputs[0].bytes.size(), 65u);
     EXPECT_EQ(0, std::memcmp(outputs[0].bytes.data(), kVersionRequest, 65));
-    ASSERT_EQ(device.Device().Outputs().size(), 1u);
-    EXPECT_EQ(0, std::memcmp(device.Device().Outputs()[0].data, kVersionRequest + 1, 64));
-    EXPECT_EQ(device.Device().InputCount(), 1u);
+    ASSERT_EQ(bridge.device.Device().Outputs().size(), 1u);
+    EXPECT_EQ(0, std::memcmp(bridge.device.Device().Outputs()[0].data, kVersionRequest + 1, 64));
+    EXPECT_EQ(bridge.device.Device().InputCount(), 1u);
 }
 
 TEST(UhidBridge, UnplugAfterReportsRemovesTheDeviceWithoutAnswer) {
     sim::Faults faults;
     faults.unplugAfterReports = 2;
-    UhidBootLoader device(faults);
-    const std::string node = PlugAndWait(device);
-    ASSERT_FALSE(node.empty());
-    HidapiHandle hid(node);
-    ASSERT_NE(hid.h, nullptr);
+    OpenedBridge bridge(faults);
+    ASSERT_TRUE(bridge.Opened()) << "node: " << bridge.node;
 
     unsigned char in[65] = {};
-    ASSERT_EQ(hid_write(hid.h, kVersionRequest, 65), 65);
-    ASSERT_EQ(hid_read_timeout(hid.h, in, sizeof in, 5000), 64);
-    ASSERT_EQ(hid_write(hid.h, kVersionRequest, 65), 65); // taken, then the device goes
-    EXPECT_EQ(hid_read_timeout(hid.h, in, sizeof in, 5000), -1) << "a removed device's read fails";
-    EXPECT_FALSE(device.IsPlugged());
-    EXPECT_EQ(hid_write(hid.h, kVersionRequest, 65), -1) << "a removed device's write fails";
-    EXPECT_NE(access(node.c_str(), F_OK), 0) << "the node goes with the device";
-    EXPECT_EQ(device.Device().OutputCount(), 2u);
-    EXPECT_EQ(device.Device().InputCount(), 1u);
+    ASSERT_EQ(hid_write(bridge.hid.h, kVersionRequest, 65), 65);
+    ASSERT_EQ(hid_read_timeout(bridge.hid.h, in, sizeof in, 5000), 64);
+    ASSERT_EQ(hid_write(bridge.hid.h, kVersionRequest, 65), 65); // taken, then the device goes
+    EXPECT_EQ(hid_read_timeout(bridge.hid.h, in, sizeof in, 5000), -1)
+        << "a removed device's read fails";
+    EXPECT_FALSE(bridge.device.IsPlugged());
+    EXPECT_EQ(hid_write(bridge.hid.h, kVersionRequest, 65), -1) << "a removed device's write fails";
+    EXPECT_NE(access(bridge.node.c_str(), F_OK), 0) << "the node goes with the device";
+    EXPECT_EQ(bridge.device.Device().OutputCount(), 2u);
+    EXPECT_EQ(bridge.device.Device().InputCount(), 1u);
 }
 
 TEST(UhidBridge, SilentDeviceLeavesTheReadToItsBound) {
     sim::Faults faults;
     faults.neverAnswer = true;
-    UhidBootLoader device(faults);
-    const std::string node = PlugAndWait(device);
-    ASSERT_FALSE(node.empty());
-    HidapiHandle hid(node);
-    ASSERT_NE(hid.h, nullptr);
-    ASSERT_EQ(hid_write(hid.h, kVersionRequest, 65), 65);
+    OpenedBridge bridge(faults);
+    ASSERT_TRUE(bridge.Opened()) << "node: " << bridge.node;
+    ASSERT_EQ(hid_write(bridge.hid.h, kVersionRequest, 65), 65);
     unsigned char in[65] = {};
-    EXPECT_EQ(hid_read_timeout(hid.h, in, sizeof in, 300), 0);
-    EXPECT_EQ(device.Device().OutputCount(), 1u);
-    EXPECT_EQ(device.Device().InputCount(), 0u);
+    EXPECT_EQ(hid_read_timeout(bridge.hid.h, in, sizeof in, 300), 0);
+    EXPECT_EQ(bridge.device.Device().OutputCount(), 1u);
+    EXPECT_EQ(bridge.device.Device().InputCount(), 0u);
 }
 
 // The command-line device: started as its own process, driven through its standard input.

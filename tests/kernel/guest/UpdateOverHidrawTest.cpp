@@ -49,7 +49,7 @@ std::vector<sim::uhid::Report> OutputsAfter(const PluggedDevice& device, size_t 
 struct ShownDevice {
     explicit ShownDevice(const sim::Faults& faults = guest::DeviceAt(0x0122)) : device(faults) {
         EXPECT_TRUE(session.monitor.Start());
-        EXPECT_TRUE(session.events.WaitFor(MonitorEvent::Kind::Recognised));
+        EXPECT_GE(session.events.WaitFor(MonitorEvent::Kind::Recognised), 0);
     }
     PluggedDevice device;
     CoreSession session; // after the device: the monitor stops before the device goes
@@ -163,7 +163,7 @@ TEST_P(KernelUnplug, UpdateNamesTheStepAndMonitorSeesTheLoss) {
     faults.unplugAfterReports = c.afterReport;
     device.loader.SetFaults(faults);
     const size_t before = device.loader.Device().OutputCount();
-    const size_t eventsBefore = shown.session.events.Size();
+    const size_t eventsBefore = shown.session.events.Count();
 
     UpdateRecord record;
     tarvex::UpdateRun run = guest::RunUpdate(shown.session, record, kFailingUpdateGuard);
@@ -175,10 +175,11 @@ TEST_P(KernelUnplug, UpdateNamesTheStepAndMonitorSeesTheLoss) {
     EXPECT_FALSE(device.loader.IsPlugged());
     EXPECT_EQ(OutputsAfter(device, before).size(), c.afterReport) << "nothing after the last";
     EXPECT_EQ(record.LastPosition(), c.progress);
-    EXPECT_EQ(shown.session.events.Size(), eventsBefore) << "nothing reported while paused";
+    EXPECT_EQ(shown.session.events.Count(), eventsBefore) << "nothing reported while paused";
 
     run.pause.Release(); // the message box dismissed
-    const auto lost = shown.session.events.WaitFor(MonitorEvent::Kind::Lost, eventsBefore);
+    const auto lost = shown.session.events.At(
+        shown.session.events.WaitFor(MonitorEvent::Kind::Lost, eventsBefore));
     ASSERT_TRUE(lost) << "the monitor saw the loss";
     EXPECT_EQ(lost->epoch, shown.session.monitor.Epoch());
     EXPECT_FALSE(shown.session.link.Lock()->IsOpen());

@@ -176,8 +176,7 @@ std::uint32_t TableSum() {
 // A device at V1.22 that reports the release's version once the release is on it.
 sim::Faults UpdatableDevice() {
     sim::Faults faults = guest::DeviceAt(0x0122);
-    faults.releaseImage = tarvex::FIRMWARE_IMAGE;
-    faults.releaseSize = std::size_t{tarvex::BLOCK_COUNT} * tarvex::BLOCK_SIZE;
+    faults.releaseImage = tarvex::BuiltInRelease().image;
     faults.releaseVersion = tarvex::FILE_VERSION;
     return faults;
 }

@@ -90,8 +90,8 @@ TEST_F(ControlWindow, SettingsReachThePluggedDevice) {
     EXPECT_EQ(defaults.wrongChecksumBlock, -1);
     EXPECT_EQ(defaults.reportDelayUs, 0u);
     EXPECT_EQ(defaults.refused.kind, BlockRequest::None);
-    EXPECT_EQ(defaults.releaseImage, tarvex::FIRMWARE_IMAGE);
-    EXPECT_EQ(defaults.releaseSize, std::size_t{tarvex::BLOCK_COUNT} * tarvex::BLOCK_SIZE);
+    EXPECT_EQ(defaults.releaseImage.data(), tarvex::FIRMWARE_IMAGE);
+    EXPECT_EQ(defaults.releaseImage.size(), sizeof tarvex::FIRMWARE_IMAGE);
     EXPECT_EQ(defaults.releaseVersion, tarvex::FILE_VERSION);
 
     Control<QSpinBox>("version")->setValue(0x0124);
@@ -168,10 +168,10 @@ TEST_F(ControlWindowWithMonitor, TheUpdateFailsAtTheRequestTheDeviceRefuses) {
                 EXPECT_EQ(refused.bytes[7], static_cast<std::uint8_t>(address >> 16));
             }
             if (c.command == 0) {
-                const std::uint8_t* packet = tarvex::FIRMWARE_IMAGE + tarvex::BLOCK_SIZE * c.block +
-                                             tarvex::PACKET_SIZE * c.packet;
-                EXPECT_TRUE(
-                    std::equal(packet, packet + tarvex::PACKET_SIZE, refused.bytes.begin() + 1));
+                const tarvex::PacketBytes packet = tarvex::PacketOf(
+                    tarvex::BuiltInRelease().Block(static_cast<std::uint32_t>(c.block)),
+                    static_cast<std::uint32_t>(c.packet));
+                EXPECT_TRUE(std::equal(packet.begin(), packet.end(), refused.bytes.begin() + 1));
             }
 
             // The monitor carries on with the device: its keep-alives are taken, and the

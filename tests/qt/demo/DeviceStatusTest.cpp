@@ -35,7 +35,7 @@ TEST(BlocksHoldingImage, CountsEveryBlockThatMatchesInPlace) {
         std::vector<std::uint8_t> flash(image.begin(), image.begin() + c.flashSize);
         for (std::size_t at : c.spoiled)
             flash[at] ^= 0xFF;
-        EXPECT_EQ(BlocksHoldingImage(flash, image.data(), 4, BLOCK), c.expected);
+        EXPECT_EQ(BlocksHoldingImage(flash, image, BLOCK), c.expected);
     }
 }
 

@@ -68,7 +68,6 @@ int main(int argc, char** argv) {
     const tarvex::Release release = tarvex::BuiltInRelease();
     sim::Faults faults = parsed.setup.faults;
     faults.releaseImage = release.image;
-    faults.releaseSize = std::size_t{tarvex::BLOCK_COUNT} * tarvex::BLOCK_SIZE;
     faults.releaseVersion = release.version;
     const unsigned only = parsed.setup.onlyDevice;
     for (unsigned i = 1; i <= parsed.setup.devices; ++i) {
@@ -95,6 +94,7 @@ int main(int argc, char** argv) {
 
     cli::Environment env{port, tarvex::SystemClock(),         std::cout, std::cerr, stop,
                          name, cli::StandardErrorIsTerminal()};
+    env.release = release;
     if (parsed.setup.holdAtBlock) env.beforeBlock = HoldAt(*parsed.setup.holdAtBlock);
     const int code = cli::Run(parsed.rest, env);
     for (const std::string& arg : parsed.rest)

@@ -6,7 +6,6 @@
 #include "Options.h"
 
 #include "device/Version.h"
-#include "firmware/Release.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -66,12 +65,12 @@ int Usage(Environment& env, const std::string& error) {
 
 } // namespace
 
-std::string UsageText(const std::string& name) {
+std::string UsageText(const std::string& name, const tarvex::Release& release) {
     return "Usage: " + name +
            " COMMAND [OPTIONS]\n"
            "\n"
            "Updates the firmware of the device to the built-in release " +
-           tarvex::FormatVersion(tarvex::FILE_VERSION) +
+           tarvex::FormatVersion(release.version) +
            ".\n"
            "\n"
            "Commands:\n"
@@ -131,12 +130,12 @@ int Run(const std::vector<std::string>& args, Environment& env) {
     if (!parsed.error.empty()) return Usage(env, parsed.error);
     const Options& options = parsed.options;
     if (options.help) {
-        env.out << UsageText(env.programName) << std::flush;
+        env.out << UsageText(env.programName, env.release) << std::flush;
         return EXIT_DONE;
     }
     if (options.version) {
         env.out << env.programName << " " << TARVEX_PROGRAM_VERSION << " (release "
-                << tarvex::FormatVersion(tarvex::FILE_VERSION) << ")" << std::endl;
+                << tarvex::FormatVersion(env.release.version) << ")" << std::endl;
         return EXIT_DONE;
     }
 

@@ -77,7 +77,8 @@ DeviceResult NotOpenedResult(const std::string& path, WalkResult walk, hid::Resu
     return result;
 }
 
-DeviceResult InfoResult(const std::string& path, const tarvex::Identity& identity) {
+DeviceResult InfoResult(const std::string& path, const tarvex::Identity& identity,
+                        const tarvex::Release& release) {
     DeviceResult r;
     r.path = path;
     if (!identity.versionRead) {
@@ -85,17 +86,17 @@ DeviceResult InfoResult(const std::string& path, const tarvex::Identity& identit
         r.message = tarvex::StepInfo(UpdateStep::VersionRequest).text;
         return r;
     }
-    const std::string release = tarvex::FormatVersion(tarvex::FILE_VERSION);
+    const std::string releaseName = tarvex::FormatVersion(release.version);
     const char* name = identity.recognised ? tarvex::DEVICE_NAME_TEXT : tarvex::UNKNOWN_DEVICE_TEXT;
     const std::string version = tarvex::FormatVersion(identity.version);
     const std::string mode = Hex(identity.modeByte, 2);
     r.message = std::string("Device:  ") + name + "\nPath:    " + r.path + "\nVersion: " + version +
-                "\nMode:    " + mode + "\nRelease: " + release;
+                "\nMode:    " + mode + "\nRelease: " + releaseName;
     r.json.Add("name", name)
         .Add("recognised", identity.recognised)
         .Add("version", version)
         .Add("modeByte", mode)
-        .Add("release", release);
+        .Add("release", releaseName);
     return r;
 }
 

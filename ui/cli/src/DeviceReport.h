@@ -34,7 +34,9 @@ struct DeviceResult {
 // A device present but not opened: gone by the time it was opened, or no access to it.
 DeviceResult NotOpenedResult(const std::string& path, tarvex::WalkResult walk, hid::Result why,
                              const hid::Port& port);
-DeviceResult InfoResult(const std::string& path, const tarvex::Identity& identity);
+// release: the release an update would write.
+DeviceResult InfoResult(const std::string& path, const tarvex::Identity& identity,
+                        const tarvex::Release& release);
 // A device the window would show as "Unknow device !": left alone by update --all, refused by an
 // update of that one device. Nothing is written to it either way.
 DeviceResult UnknownDeviceResult(const std::string& path, const tarvex::Identity& identity,

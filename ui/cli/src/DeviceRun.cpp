@@ -68,8 +68,8 @@ int DeviceRun::List(const std::vector<hid::InterfaceInfo>& interfaces) {
 }
 
 int DeviceRun::Info(const std::vector<hid::InterfaceInfo>& interfaces) {
-    const DeviceResult result = RunOnOne(interfaces, [](BootLoaderLink& link, std::size_t) {
-        return InfoResult(link.Path(), tarvex::IdentifyDevice(link));
+    const DeviceResult result = RunOnOne(interfaces, [this](BootLoaderLink& link, std::size_t) {
+        return InfoResult(link.Path(), tarvex::IdentifyDevice(link), m_env.release);
     });
     return ReportResults(m_console, m_options, {result}, "info");
 }
@@ -105,6 +105,7 @@ DeviceResult DeviceRun::UpdateOne(BootLoaderLink& link, std::size_t index) {
         return false;
     };
     tarvex::UpdateRequest request;
+    request.release = m_env.release;
     request.allowEqualOrOlder = m_options.force;
     request.path = path;
     // The run walks again, as the window's does: the update writes on a handle of its own.
@@ -145,10 +146,9 @@ DeviceResult DeviceRun::VerifyOne(BootLoaderLink& link, const tarvex::Release& r
 }
 
 int DeviceRun::Verify(const std::vector<hid::InterfaceInfo>& interfaces) {
-    const tarvex::Release release = tarvex::BuiltInRelease();
     const std::vector<DeviceResult> results =
-        RunOnChosen(interfaces, [this, &release](BootLoaderLink& link, std::size_t) {
-            return VerifyOne(link, release);
+        RunOnChosen(interfaces, [this](BootLoaderLink& link, std::size_t) {
+            return VerifyOne(link, m_env.release);
         });
     return ReportResults(m_console, m_options, results, "verify");
 }

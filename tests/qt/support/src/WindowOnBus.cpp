@@ -45,6 +45,12 @@ void WindowOnBus::Open() {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
+QLabel* WindowOnBus::LabelWithText(const char* text) {
+    for (QLabel* label : m_window->findChildren<QLabel*>())
+        if (label->text() == QLatin1String(text)) return label;
+    return nullptr;
+}
+
 bool WindowOnBus::WaitForRecognised() {
     return PumpUntil([this] {
         return Text("deviceName") == tarvex::DEVICE_NAME_TEXT && UpdateButton()->isEnabled();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A port that passes every call on to another but tells of no changes to the set of
 // interfaces, as on a system that gives no device events: a monitor over it keeps to its
-// clock alone. Header only.
+// clock alone. A port that watches the calls it passes on derives from it. Header only.
 #pragma once
 
 #include "hid/HidPort.h"

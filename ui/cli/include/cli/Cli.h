@@ -6,6 +6,7 @@
 
 #include "clock/Clock.h"
 #include "hid/HidPort.h"
+#include "update/Payload.h"
 
 #include "cli/StopSignal.h"
 
@@ -40,13 +41,16 @@ struct Environment {
     // at 0 right before the worker claims the stop state for writing, so a test or the demo can
     // ask for a stop exactly as the first erase would go out.
     std::function<void(std::size_t device, unsigned blocksWritten)> beforeBlock = nullptr;
+    // The release that update writes and verify compares with, and that the usage text, the
+    // version line and info name.
+    tarvex::Release release = tarvex::BuiltInRelease();
 };
 
 // Runs one command line (without the program's name) and returns its exit code.
 int Run(const std::vector<std::string>& args, Environment& env);
 
-// The usage text, exit codes included.
-std::string UsageText(const std::string& programName);
+// The usage text, exit codes included, naming the release the commands write.
+std::string UsageText(const std::string& programName, const tarvex::Release& release);
 
 // The one-line hint for a device present but not openable: the platform's remedy only where
 // this user was refused.

@@ -160,7 +160,6 @@ sim::Faults ControlWindow::Settings() const {
     faults.version = static_cast<std::uint16_t>(m_version->value());
     faults.modeByte = static_cast<std::uint8_t>(m_modeByte->value());
     faults.releaseImage = m_release.image;
-    faults.releaseSize = std::size_t{tarvex::BLOCK_COUNT} * tarvex::BLOCK_SIZE;
     faults.releaseVersion = m_release.version;
     faults.neverAnswer = m_neverAnswer->isChecked();
     faults.wrongChecksumBlock = m_wrongChecksumBlock->value();
@@ -214,10 +213,9 @@ void ControlWindow::Refresh() {
     if (m_device == 0) {
         m_flashState->setText(QStringLiteral("Flash: no device yet"));
     } else {
-        const auto flash = bus.ReadFlash(m_device, sim::BootLoader::kFlashBase,
-                                         std::size_t{tarvex::BLOCK_COUNT} * tarvex::BLOCK_SIZE);
-        const unsigned holding =
-            BlocksHoldingImage(flash, m_release.image, tarvex::BLOCK_COUNT, tarvex::BLOCK_SIZE);
+        const auto flash =
+            bus.ReadFlash(m_device, sim::BootLoader::kFlashBase, m_release.image.size());
+        const unsigned holding = BlocksHoldingImage(flash, m_release.image, tarvex::BLOCK_SIZE);
         m_flashState->setText(QStringLiteral("Flash: %1 of %2 blocks hold the release")
                                   .arg(holding)
                                   .arg(tarvex::BLOCK_COUNT));

@@ -3,7 +3,7 @@
 
 #include "device/Protocol.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace simdemo {
 namespace {
@@ -32,11 +32,14 @@ void TrafficTally::Add(const sim::Transfer& transfer) {
         ++written;
 }
 
-unsigned BlocksHoldingImage(const std::vector<std::uint8_t>& flash, const std::uint8_t* image,
-                            unsigned blockCount, std::size_t blockSize) {
+unsigned BlocksHoldingImage(std::span<const std::uint8_t> flash,
+                            std::span<const std::uint8_t> image, std::size_t blockSize) {
     unsigned matching = 0;
-    for (unsigned n = 0; n < blockCount && (n + 1) * blockSize <= flash.size(); ++n) {
-        if (std::memcmp(flash.data() + n * blockSize, image + n * blockSize, blockSize) == 0)
+    if (blockSize == 0) return matching;
+    for (std::size_t at = 0; at + blockSize <= image.size() && at + blockSize <= flash.size();
+         at += blockSize) {
+        const auto block = image.subspan(at, blockSize);
+        if (std::equal(block.begin(), block.end(), flash.begin() + static_cast<std::ptrdiff_t>(at)))
             ++matching;
     }
     return matching;

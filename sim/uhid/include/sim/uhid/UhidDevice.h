@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,7 +64,7 @@ public:
     bool IsPlugged() const { return m_plugged.load(); }
 
     // Sends one input report of `size` bytes (at most 64) unasked.
-    bool SendInput(const uint8_t* data, size_t size);
+    bool SendInput(std::span<const uint8_t> data);
 
     // The hidraw node the kernel made for this device ("/dev/hidraw0"), waiting up to
     // timeoutMs for it to appear; empty when it did not.
@@ -81,8 +82,8 @@ public:
 private:
     void EventLoop();
     bool Send(const void* event, size_t size);
-    void OnOutput(const uint8_t* data, size_t size);
-    void Record(UhidEvent::Kind kind, const uint8_t* data, size_t size);
+    void OnOutput(std::span<const uint8_t> data);
+    void Record(UhidEvent::Kind kind, std::span<const uint8_t> data = {});
     void Unrecord(); // the input just recorded could not be sent
 
     ReportHandler m_handler;

@@ -13,6 +13,7 @@
 #include "sim/SimPort.h"
 #include "uiqt/MainWindow.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -52,6 +53,8 @@ protected:
     std::string Text(const char* field) { return Find<QLineEdit>(field)->text().toStdString(); }
     QPushButton* UpdateButton() { return Find<QPushButton>("updateButton"); }
     QProgressBar* Bar() { return Find<QProgressBar>("progressBar"); }
+    // The window's label that shows exactly this text; null if none does.
+    QLabel* LabelWithText(const char* text);
 
     // The monitor has recognised a device: its name and the enabled button.
     bool WaitForRecognised();

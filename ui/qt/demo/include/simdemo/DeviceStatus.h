@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace simdemo {
@@ -21,10 +22,11 @@ struct TrafficTally {
     void Add(const sim::Transfer& transfer);
 };
 
-// How many of the image's blocks the flash holds, block n of the flash compared with block n
-// of the image. flash holds at least blockCount * blockSize bytes from the first block.
-unsigned BlocksHoldingImage(const std::vector<std::uint8_t>& flash, const std::uint8_t* image,
-                            unsigned blockCount, std::size_t blockSize);
+// How many of the image's whole blocks the flash holds, block n of the flash (read from its
+// first block) compared with block n of the image; a block the flash is too short for counts
+// as not held.
+unsigned BlocksHoldingImage(std::span<const std::uint8_t> flash,
+                            std::span<const std::uint8_t> image, std::size_t blockSize);
 
 // Follows the bus's traffic log and keeps a tally of everything logged since Reset. The log is
 // cleared now and then so that following it stays cheap; nothing else in the demo reads it.
