@@ -63,7 +63,6 @@ bool ParseArgs(int argc, char** argv, Options& o) {
         else if (arg == "--knows-release") {
             const tarvex::Release release = tarvex::BuiltInRelease();
             o.faults.releaseImage = release.image;
-            o.faults.releaseSize = tarvex::BLOCK_COUNT * tarvex::BLOCK_SIZE;
             o.faults.releaseVersion = release.version;
         } else if (arg == "--stdin")
             o.endAtEof = true;
