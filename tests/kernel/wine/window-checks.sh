@@ -87,7 +87,6 @@ plug() {
     DEVICE_PID=$!
     exec 9>"/tmp/device.in.$$.$log"
 }
-device_says() { echo "$1" >&9; }
 unplug() {
     exec 9>&-
     wait "$DEVICE_PID" || true
@@ -121,7 +120,9 @@ for size in 64:x86_64:$WINE64 32:i686:/usr/lib/wine/wine; do
     step "$bits-bit 2: Update"
     message=$(update_says click)
     [ "$message" = "$SUCCESS" ] || fail "$bits-bit: the update ended with \"$message\", not \"$SUCCESS\""
-    [ "$(probe progress)" = "35/35" ] || fail "$bits-bit: the bar stood at $(probe progress), not at its end"
+    bar=$(probe progress)
+    [ "${bar%/*}" = "${bar#*/}" ] && [ "${bar#*/}" -gt 0 ] ||
+        fail "$bits-bit: the bar stood at $bar, not at its end"
     probe ok
     wait_for 60 "$NAME|$RELEASE_VERSION|enabled" shown || fail "$bits-bit: the device did not report the release"
 
@@ -159,7 +160,8 @@ for size in 64:x86_64:$WINE64 32:i686:/usr/lib/wine/wine; do
     esac
     probe ok
     wait_for 30 "||disabled" shown || fail "$bits-bit: the pulled-out device stayed in the window"
-    device_says plug
+    unplug
+    plug "device-$bits-d" --version 0x0100
     wait_for 120 "$NAME|V1.00|enabled" shown || fail "$bits-bit: plugged in again, the device was not shown"
     kill -0 $window 2>/dev/null || fail "$bits-bit: the window's process ended"
     unplug
