@@ -6,8 +6,8 @@
 # 32-bit programs among them. The command sees the machine as a real one would:
 #  - the guest's kernel, with hidraw, uhid and a udev daemon following its device events;
 #  - writable, empty /tmp, /run, /root, /var/tmp and /var/lib/udev;
-#  - each --share folder, and the work folder, writable at its own path: what the command leaves
-#    there stays on this machine;
+#  - this project's folder, each --share folder and the work folder writable at their own
+#    paths: what the command leaves there stays on this machine;
 #  - the same working directory; PATH, HOME=/root, LANG=C.UTF-8 and each --env.
 # Its standard output and error are printed here, and its exit code is this script's.
 #
@@ -77,10 +77,19 @@ for m in $KERNEL_HID_MODULES $KERNEL_9P_MODULES; do
 done
 cp "$here/host-root/init.sh" "$ROOT/init"
 chmod +x "$ROOT/init"
-# The writable folders: the work folder first, then the shares, by their 9p tags.
+# The writable folders, by their 9p tags: the project (its scripts and builds, which may lie
+# under a folder the guest has empty, /tmp for one), the work folder and the shares, each only
+# once: a folder inside another is shared with it.
 VIRTFS=()
 n=0
-for dir in "$WORK" "${SHARES[@]}"; do
+writable=()
+for dir in "$(cd "$here/../.." && pwd)" "$WORK" "${SHARES[@]}"; do
+    inside=""
+    for w in "${writable[@]}"; do
+        case "$dir/" in "$w"/*) inside=1 ;; esac
+    done
+    [ -z "$inside" ] || continue
+    writable+=("$dir")
     echo "share$n $dir" >>"$ROOT/shares"
     VIRTFS+=(-virtfs "local,path=$dir,mount_tag=share$n,security_model=none,multidevs=remap")
     n=$((n + 1))

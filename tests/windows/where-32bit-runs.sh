@@ -20,4 +20,4 @@ fi
 echo "this kernel does not run 32-bit programs: running $(basename "$1") in the kernel test's guest"
 mkdir -p "$PWD"
 exec bash "$here/../kernel/run-in-guest.sh" --cache "$kernel_cache" --work "$work" \
-    --share "$build" --share "$PWD" --timeout 1500 -- bash "$here/guest-prefix.sh" "$build" "$@"
+    --share "$(dirname "$build")" --share "$PWD" --timeout 1500 -- bash "$here/guest-prefix.sh" "$build" "$@"
