@@ -5,6 +5,7 @@
 #  - virtio and 9p: the guest that runs on this machine's own root (run-in-guest.sh) mounts it
 #    read-only over 9p.
 # The caller defines skip() (exit 77 with a reason) and say().
+#   guest_tools_ready               sets QEMU and BUSYBOX, or skips for want of them
 #   kernel_cache_ready CACHE_DIR
 
 # Each module's folder under kernel/ in the package, in the order insmod loads them.
@@ -12,6 +13,20 @@ KERNEL_HID_MODULES="drivers/hid/hid drivers/hid/hid-generic drivers/hid/uhid"
 KERNEL_9P_MODULES="drivers/virtio/virtio_ring drivers/virtio/virtio drivers/virtio/virtio_pci_legacy_dev
 drivers/virtio/virtio_pci_modern_dev drivers/virtio/virtio_pci fs/netfs/netfs fs/fscache/fscache
 net/9p/9pnet net/9p/9pnet_virtio fs/9p/9p"
+
+guest_tools_ready() {
+    QEMU=$(command -v qemu-system-x86_64 || true)
+    [ -n "$QEMU" ] || skip "qemu-system-x86_64 is not installed (Debian package qemu-system-x86)"
+    BUSYBOX=""
+    local b tool
+    for b in /bin/busybox /usr/bin/busybox; do
+        if [ -x "$b" ] && ! ldd "$b" >/dev/null 2>&1; then BUSYBOX=$b; break; fi # static only
+    done
+    [ -n "$BUSYBOX" ] || skip "no statically linked busybox (Debian package busybox-static)"
+    for tool in cpio apt-get dpkg-deb ldd; do
+        command -v $tool >/dev/null || skip "$tool is not installed"
+    done
+}
 
 kernel_cache_ready() {
     local cache=$1 m

@@ -39,19 +39,9 @@ skip() { echo "SKIPPED: $*"; exit 77; }
 say() { echo "guest: $*"; }
 START=$(date +%s)
 
-QEMU=$(command -v qemu-system-x86_64 || true)
-[ -n "$QEMU" ] || skip "qemu-system-x86_64 is not installed (Debian package qemu-system-x86)"
-BUSYBOX=""
-for b in /bin/busybox /usr/bin/busybox; do
-    if [ -x "$b" ] && ! ldd "$b" >/dev/null 2>&1; then BUSYBOX=$b; break; fi # static only
-done
-[ -n "$BUSYBOX" ] || skip "no statically linked busybox (Debian package busybox-static)"
-[ -x /lib/systemd/systemd-udevd ] || skip "no udev daemon (Debian package udev)"
-for tool in cpio apt-get dpkg-deb; do
-    command -v $tool >/dev/null || skip "$tool is not installed"
-done
-
 . "$here/kernel-cache.sh"
+guest_tools_ready
+[ -x /lib/systemd/systemd-udevd ] || skip "no udev daemon (Debian package udev)"
 kernel_cache_ready "$CACHE"
 
 # ---- the job: the command, where it runs, and what it is given ----------------------------------

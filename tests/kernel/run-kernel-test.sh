@@ -39,20 +39,9 @@ skip() { echo "SKIPPED: $*"; exit 77; }
 say() { echo "kernel-test: $*"; }
 START=$(date +%s)
 
-# ---- what the host must have ---------------------------------------------------------------
-QEMU=$(command -v qemu-system-x86_64 || true)
-[ -n "$QEMU" ] || skip "qemu-system-x86_64 is not installed (Debian package qemu-system-x86)"
-BUSYBOX=""
-for b in /bin/busybox /usr/bin/busybox; do
-    if [ -x "$b" ] && ! ldd "$b" >/dev/null 2>&1; then BUSYBOX=$b; break; fi # static only
-done
-[ -n "$BUSYBOX" ] || skip "no statically linked busybox (Debian package busybox-static)"
-for tool in cpio apt-get dpkg-deb ldd; do
-    command -v $tool >/dev/null || skip "$tool is not installed"
-done
-
-# ---- the kernel and its modules, cached --------------------------------------------------------
+# ---- what the host must have, and the kernel with its modules, cached ---------------------------
 . "$(dirname "$0")/kernel-cache.sh"
+guest_tools_ready
 kernel_cache_ready "$CACHE"
 say "kernel $(cat "$CACHE/kernel-version") (cached in $CACHE)"
 
