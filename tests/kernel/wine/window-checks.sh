@@ -48,7 +48,7 @@ RELEASE_VERSION=$(printf 'V%d.%02X' $(($(cat "$release/version.txt") >> 8)) $(($
 TABLE_SUM=$(python3 -c 'import sys; print("0x%08X" % (sum(int(l, 16) for l in open(sys.argv[1]) if l.strip()) & 0xFFFFFFFF))' "$release/checksums.txt")
 SUCCESS="OK|Update and Verify OK!|CheckSum:$TABLE_SUM|Release $RELEASE_VERSION"
 
-trap 'xvfb_session_stop; "$WINESERVER" -k 2>/dev/null || true; kill $(jobs -p) 2>/dev/null || true' EXIT
+trap '"$WINESERVER" -k 2>/dev/null || true; kill $(jobs -p) 2>/dev/null || true; xvfb_session_stop' EXIT
 xvfb_session_start 1024x768x24
 # Wine's HID bus follows the udev daemon (DisableUdevd=0, its default). Its SDL backend, when
 # enabled, keeps the udev one from starting even where SDL is missing; its USB bus would add a
