@@ -21,10 +21,13 @@ mount -t devpts devpts $H/dev/pts
 for d in tmp run root var/tmp; do
     mount -t tmpfs tmpfs "$H/$d" || fail "no tmpfs on /$d"
 done
-# After the tmpfs mounts: a share may lie under /tmp.
+# After the tmpfs mounts: a share may lie under /tmp. Cached like the root: without the page
+# cache, Wine maps some programs' sections wrongly (the i686 command line then faults at its
+# first instruction), while the same file copied to tmpfs runs. The guest's writes reach this
+# machine when the session syncs before it powers off.
 while read -r tag dir; do
     mkdir -p "$H$dir" 2>/dev/null
-    mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000 "$tag" "$H$dir" ||
+    mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000,cache=loose "$tag" "$H$dir" ||
         fail "$dir did not mount"
 done </shares
 session=$(cat /session)
