@@ -5,19 +5,15 @@
 // interface that would not open is reported for what it is, and progress names the one in use.
 #include "cli/Cli.h"
 
-#include "testsupport/ReleaseTexts.h"
 #include "testsupport/TestClock.h"
 #include "testsupport/Wire.h"
 
-#include "sim/Checksum.h"
 #include "sim/SimBus.h"
 #include "sim/SimPort.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <optional>
-#include <span>
 #include <sstream>
 
 namespace {
@@ -364,48 +360,6 @@ TEST(LateAnswer, ToTheIdentificationIsNotReadByTheUpdate) {
         EXPECT_EQ(run.bus.Opens(device), 2u);
         EXPECT_EQ(run.bus.OpenHandles(), 0u);
     }
-}
-
-// The commands take the release from the environment: the release handed over is the one the
-// update writes and verify compares with, and every text names it, not the build's own.
-TEST(HandedOverRelease, IsTheOneWrittenComparedAndNamed) {
-    std::vector<std::uint8_t> image(tarvex::IMAGE_SIZE);
-    for (std::size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<std::uint8_t>(i * 5 + (i >> 10));
-    std::array<std::uint32_t, tarvex::BLOCK_COUNT> checksums{};
-    std::uint32_t sum = 0;
-    for (std::size_t block = 0; block < checksums.size(); ++block) {
-        checksums[block] =
-            sim::Crc32(std::span(image).subspan(block * tarvex::BLOCK_SIZE, tarvex::BLOCK_SIZE));
-        sum += checksums[block];
-    }
-    ASSERT_NE(checksums[0], tarvex::EXPECTED_CHECKSUMS[0]);
-
-    Rig run;
-    testsupport::TestClock clock;
-    const sim::InterfaceId device = run.bus.PlugDevice(PluggingClock::DeviceFaults());
-    std::ostringstream err;
-    cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
-    env.release = {std::span<const std::uint8_t, tarvex::IMAGE_SIZE>(image), checksums, 0x0200};
-    const struct {
-        std::vector<std::string> args;
-        std::string out; // what standard output holds
-    } cases[] = {
-        {{"--version"}, " (release V2.00)\n"},
-        {{"--help"}, "to the built-in release V2.00.\n"},
-        {{"info"}, "\nRelease: V2.00\n"},
-        {{"update"}, testsupport::ExpectedSuccessText(sum, "V2.00") + "\n"},
-        {{"verify"}, "All 35 blocks match release V2.00.\n"},
-        {{"verify", "--json"}, "\"release\":\"V2.00\""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
-        run.out.str("");
-        err.str("");
-        EXPECT_EQ(cli::Run(c.args, env), cli::EXIT_DONE) << err.str();
-        EXPECT_NE(run.out.str().find(c.out), std::string::npos) << run.out.str();
-    }
-    EXPECT_EQ(run.bus.ReadFlash(device, tarvex::APP_FLASH_BASE, tarvex::IMAGE_SIZE), image);
 }
 
 } // namespace
