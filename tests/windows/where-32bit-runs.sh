@@ -18,6 +18,5 @@ fi
 [ -x "$loader" ] || { echo "Wine's 32-bit part (wine32:i386) is not installed; skipped"; exit 77; }
 [ -d "$build" ] || { echo "$build is not built (tools/build-windows.sh builds it); skipped"; exit 77; }
 echo "this kernel does not run 32-bit programs: running $(basename "$1") in the kernel test's guest"
-mkdir -p "$PWD"
 exec bash "$here/../kernel/run-in-guest.sh" --cache "$kernel_cache" --work "$work" \
     --share "$(dirname "$build")" --share "$PWD" --timeout 1500 -- bash "$here/guest-prefix.sh" "$build" "$@"
