@@ -4,7 +4,7 @@
 # configurations: a normal build with warnings as errors, AddressSanitizer with
 # UndefinedBehaviorSanitizer, and ThreadSanitizer, each in its own build directory; after the
 # normal build, checks that its Debian package and the Windows zips are reproducible. Exits
-# non-zero if any fails; the last line is CTest's summary over all three.
+# non-zero if any fails; the last lines are CTest's summary of each run and the tests that failed.
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/tools/setup-deps.sh" test || exit 1
@@ -44,8 +44,12 @@ for config in normal asan tsan; do
     cat "$log"
     summary="$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1)"
     [ "$status" -eq 0 ] && [ -n "$summary" ] || { echo "tests failed: $config"; failed=1; }
+    # The names of the failed tests travel with the summary, so the end of the output says which.
+    failures="$(sed -n '/^The following tests FAILED:/,/^Errors while running CTest/p' "$log" |
+        grep -E '^[[:space:]]+[0-9]+ - ' | sed "s/^[[:space:]]*/    $config: /")"
     summaries="$summaries
-${summary:-$config: no CTest summary}"
+${summary:-$config: no CTest summary}${failures:+
+$failures}"
     # The normal build's package and the Windows zips, built a second time elsewhere: same bytes.
     if [ "$config" = normal ]; then
         echo "=== Reproducible packages ($root/build-repro)"
