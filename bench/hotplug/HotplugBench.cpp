@@ -6,6 +6,8 @@
 // with its hints hidden (the 1 s search and the 200 ms keep-alive alone). The cycles are spread
 // evenly over the monitor's waits. Runs in the kernel test's guest, which has the kernel;
 // prints its figures and checks no time.
+#include "Figures.h"
+#include "ObservedPort.h"
 #include "sim/uhid/UhidBootLoader.h"
 
 #include "clock/Clock.h"
@@ -36,24 +38,13 @@ using tarvex::MonitorEvent;
 constexpr int CYCLES = 10;
 constexpr auto GUARD = std::chrono::seconds(10);
 
-// The port the monitor runs on, with the moments its listings began and its opens succeeded;
-// with its hints hidden, it is a system that gives no device events.
-class ObservedPort : public hid::Port {
+// When the observed port's listings began and its opens succeeded.
+class PortTimes {
 public:
-    ObservedPort(hid::Port& port, bool hints) : m_port(port), m_hints(hints) {}
-    std::vector<hid::InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override {
-        Note(m_listings);
-        return m_port.List(vendorId, productId);
-    }
-    hid::Opened Open(const std::string& path) override {
-        hid::Opened opened = m_port.Open(path);
-        if (opened.result == hid::Result::Ok) Note(m_opens);
-        return opened;
-    }
-    hid::AccessHint NoAccessHint() const override { return m_port.NoAccessHint(); }
-    hid::AccessHint BusyHint() const override { return m_port.BusyHint(); }
-    std::unique_ptr<hid::ChangeWatch> WatchChanges(std::function<void()> changed) override {
-        return m_hints ? m_port.WatchChanges(std::move(changed)) : nullptr;
+    void Note(bench::ObservedPort::Moment moment) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (moment == bench::ObservedPort::Moment::Listed) m_listings.push_back(Clock::now());
+        if (moment == bench::ObservedPort::Moment::Opened) m_opens.push_back(Clock::now());
     }
 
     // The first open at or after `from`, and the listing that led to it.
@@ -71,13 +62,6 @@ public:
     }
 
 private:
-    void Note(std::vector<Clock::time_point>& times) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        times.push_back(Clock::now());
-    }
-
-    hid::Port& m_port;
-    bool m_hints;
     mutable std::mutex m_mutex;
     std::vector<Clock::time_point> m_listings;
     std::vector<Clock::time_point> m_opens;
@@ -152,27 +136,20 @@ struct Figures {
     std::vector<double> removalToRelease; // that event -> the handle closed
 };
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 void Print(const char* what, const std::vector<double>& v) {
-    std::printf("BENCH hotplug %-45s median %7.1f ms  worst %7.1f ms  (", what, Median(v),
-                *std::max_element(v.begin(), v.end()));
-    for (std::size_t i = 0; i < v.size(); ++i)
-        std::printf("%s%.1f", i ? " " : "", v[i]);
-    std::printf(")\n");
-    std::fflush(stdout);
+    bench::PrintFigure("hotplug", what, v);
 }
 
-// The monitor runs on `port`; `events` is the system's port, whose hints time the kernel's
-// events in both runs.
-Figures RunCycles(ObservedPort& port, hid::Port& events) {
+// The monitor runs on the system's port, with its hints or without them; the port's hints time
+// the kernel's events in both runs.
+Figures RunCycles(hid::Port& system, bool withHints) {
     HintTimes hints;
-    const auto watch = events.WatchChanges([&] { hints.Push(); });
+    const auto watch = system.WatchChanges([&] { hints.Push(); });
     EXPECT_NE(watch, nullptr);
-    tarvex::SharedLink link(port);
+    PortTimes port;
+    bench::ObservedPort observed(system, withHints,
+                                 [&](bench::ObservedPort::Moment moment) { port.Note(moment); });
+    tarvex::SharedLink link(observed);
     TimedEvents shown;
     tarvex::Monitor monitor(link, tarvex::SystemClock(),
                             [&](const MonitorEvent& e) { shown.Push(e); });
@@ -232,11 +209,8 @@ Figures RunCycles(ObservedPort& port, hid::Port& events) {
 
 TEST(HotplugBench, CreateToFirstRequestAndDestroyToRelease) {
     auto port = hid::MakeSystemPort();
-    ObservedPort withoutHints(*port, false);
-    ObservedPort withHints(*port, true);
-
-    const Figures before = RunCycles(withoutHints, *port);
-    const Figures after = RunCycles(withHints, *port);
+    const Figures before = RunCycles(*port, false);
+    const Figures after = RunCycles(*port, true);
     ASSERT_EQ(before.toRelease.size(), std::size_t(CYCLES));
     ASSERT_EQ(after.toRelease.size(), std::size_t(CYCLES));
     for (const auto& [name, figures] : {std::pair<const char*, const Figures&>{"without", before},

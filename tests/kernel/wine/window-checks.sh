@@ -32,6 +32,7 @@ if [ -z "${TARVEX_WINE_PREFIX:-}" ]; then
         bash "$0" "$windows" "$uhid_device" "$release"
 fi
 . "$here/../../../tools/xvfb-session.sh"
+. "$here/follow-udev.sh"
 
 WINE64=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
@@ -50,15 +51,8 @@ SUCCESS="OK|Update and Verify OK!|CheckSum:$TABLE_SUM|Release $RELEASE_VERSION"
 
 trap '"$WINESERVER" -k 2>/dev/null || true; kill $(jobs -p) 2>/dev/null || true; xvfb_session_stop' EXIT
 xvfb_session_start 1024x768x24
-# Wine's HID bus follows the udev daemon (DisableUdevd=0, its default). Its SDL backend, when
-# enabled, keeps the udev one from starting even where SDL is missing; its USB bus would add a
-# second node. The bus reads these when its session starts: they take effect in the next one.
-set_value() { "$WINE64" reg add "$1" /v "$2" /t "$3" /d "$4" /f >/dev/null; }
-set_value 'HKLM\System\CurrentControlSet\Services\winebus' DisableUdevd REG_DWORD 0
-set_value 'HKLM\System\CurrentControlSet\Services\winebus' 'Enable SDL' REG_DWORD 0
-set_value 'HKLM\System\CurrentControlSet\Services\wineusb' Start REG_DWORD 4
-set_value 'HKCU\Software\Wine\X11 Driver' Managed REG_SZ N
-"$WINESERVER" -w
+"$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
+wine_follows_udev "$WINE64" "$WINESERVER"
 
 probe() { "$LOADER" "$PROBE" "$1" "$CAPTION" "${@:2}" 2>/dev/null | tr -d '\r'; }
 # Waits up to SECONDS until COMMAND's output is EXPECTED; says what it last was otherwise.
