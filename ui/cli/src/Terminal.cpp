@@ -27,25 +27,40 @@ const char INTERRUPTED_TEXT[] = "\nInterrupted before the first erase: nothing w
 const char STOPPING_TEXT[] = "\nStopping after the current block...\n";
 
 #ifdef _WIN32
-// Set once the command has ended, with its exit code.
-HANDLE g_ended = nullptr;
-std::atomic<int> g_endCode{EXIT_INTERRUPTED};
 const char SESSION_WINDOW_CLASS[] = "TarvexUpdaterCliSession";
+// A console event that ends the process holds on until the command has ended; the thread that
+// ran the command then ends the process with its code.
+std::atomic<bool> g_eventHolds{false};
 
 bool EndsTheProcess(DWORD type) {
     return type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT;
+}
+
+// The handler's line, written straight to the handle: the C library's stream takes a lock, and
+// a thread ended while it holds that lock would hold up the library's clean-up at the exit.
+void Say(const char* text, std::size_t size) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(size), &written, nullptr);
+}
+
+// Ends the process with `code` once what the command wrote is out, and runs no library's
+// clean-up: the other threads are stopped wherever they are, and one of them may hold a lock
+// that the clean-up would wait for.
+[[noreturn]] void EndTheProcess(int code) {
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+    for (;;)
+        Sleep(INFINITE);
 }
 
 // Asks for a stop, says what it came to, and ends the program at once before any erase.
 void AnswerStop() {
     switch (g_stop->Request()) {
     case StopSignal::Asked::EndNow:
-        std::fputs(INTERRUPTED_TEXT, stderr);
-        std::fflush(stderr);
-        ExitProcess(EXIT_INTERRUPTED);
+        Say(INTERRUPTED_TEXT, sizeof INTERRUPTED_TEXT - 1);
+        EndTheProcess(EXIT_INTERRUPTED);
     case StopSignal::Asked::AfterBlock:
-        std::fputs(STOPPING_TEXT, stderr);
-        std::fflush(stderr);
+        Say(STOPPING_TEXT, sizeof STOPPING_TEXT - 1);
         break;
     case StopSignal::Asked::Already:
         break;
@@ -54,10 +69,13 @@ void AnswerStop() {
 }
 
 // The system ends the process as soon as the caller returns, or after its time-out if it does
-// not: the block in progress is finished and the command's message written first.
-[[noreturn]] void EndWithTheCommand() {
-    WaitForSingleObject(g_ended, INFINITE);
-    ExitProcess(static_cast<UINT>(g_endCode.load()));
+// not: the block in progress is finished and the command's message written first, and the
+// command's thread then ends the process with its code (CommandEnded). Should the command end
+// before it sees this, the program ends as always, this thread idle.
+[[noreturn]] void HoldUntilTheCommandEnds() {
+    g_eventHolds = true;
+    for (;;)
+        Sleep(INFINITE);
 }
 
 // Runs on a thread of its own that the system starts for each event.
@@ -65,7 +83,7 @@ BOOL WINAPI OnConsoleEvent(DWORD type) {
     if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && !EndsTheProcess(type)) return FALSE;
     AnswerStop();
     if (!EndsTheProcess(type)) return TRUE;
-    EndWithTheCommand();
+    HoldUntilTheCommandEnds();
 }
 
 // A program that loads user32 (the port's device notifications do) is told of a logoff or a
@@ -75,7 +93,7 @@ LRESULT CALLBACK OnSessionMessage(HWND window, UINT message, WPARAM wParam, LPAR
     if (message == WM_QUERYENDSESSION) return TRUE;
     if (message == WM_ENDSESSION && wParam) {
         AnswerStop();
-        EndWithTheCommand();
+        HoldUntilTheCommandEnds();
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -136,7 +154,6 @@ bool StandardErrorIsTerminal() {
 void InstallInterruptHandler(StopSignal& stop) {
     g_stop = &stop;
 #ifdef _WIN32
-    g_ended = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 #else
     // Called before any other thread starts: the threads started later inherit the mask.
@@ -163,8 +180,7 @@ unsigned StopsAnswered() {
 
 void CommandEnded(int code) {
 #ifdef _WIN32
-    g_endCode = code;
-    if (g_ended) SetEvent(g_ended);
+    if (g_eventHolds) EndTheProcess(code);
 #else
     (void)code;
 #endif

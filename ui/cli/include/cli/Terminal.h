@@ -42,7 +42,8 @@ void WritingBegins();
 // the program at once never returns).
 unsigned StopsAnswered();
 
-// The command has ended with `code`: a console event that waits for it ends the program with it.
+// The command has ended with `code`. Where a console event holds on for it, the program ends
+// here with that code, what it wrote flushed; otherwise the caller returns from main as usual.
 void CommandEnded(int code);
 
 } // namespace cli
