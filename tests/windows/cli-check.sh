@@ -38,11 +38,11 @@ echo "list: exit $list_code, stdout \"$list_out\", stderr \"$list_err\""
 [ -z "$list_out" ] || fail "list with no device printed \"$list_out\" on standard output"
 [ "$list_err" = "No device found." ] || fail "list with no device said \"$list_err\""
 
-set +e
+# Its lines as they come, so that a case that holds it up shows.
+set +e -o pipefail
 timeout 600 "$WINE" "$build/tests/windows/tarvex-cli-events-check.exe" \
-    "$(windows_path "$build/ui/cli/tarvex-updater-cli-demo.exe")" >"$tmp/events" 2>&1
+    "$(windows_path "$build/ui/cli/tarvex-updater-cli-demo.exe")" 2>&1 | tr -d '\r'
 events_code=$?
-set -e
-tr -d '\r' <"$tmp/events"
+set -e +o pipefail
 [ "$events_code" = 0 ] || fail "the console's events check ended with $events_code"
 echo "PASSED"

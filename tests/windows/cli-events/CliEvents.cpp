@@ -10,8 +10,12 @@
 // PATH-OF-tarvex-updater-cli-demo.exe
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -20,6 +24,7 @@ int g_failures = 0;
 struct Ended {
     DWORD code = 0;
     std::string err; // standard error, without carriage returns
+    std::string why; // why the run failed, when it did
 };
 
 std::string WithoutCarriageReturns(const std::string& text) {
@@ -29,16 +34,57 @@ std::string WithoutCarriageReturns(const std::string& text) {
     return plain;
 }
 
-// Reads what the pipe holds until `until` appears in it (or, with an empty `until`, its end).
-bool ReadUntil(HANDLE pipe, std::string& text, const std::string& until) {
-    char buffer[512];
-    DWORD got = 0;
-    while (until.empty() || WithoutCarriageReturns(text).find(until) == std::string::npos) {
-        if (!ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) || got == 0) return until.empty();
-        text.append(buffer, got);
+// What the program writes to the pipe, read on a thread of its own until the pipe ends, so that
+// a program that stops writing or never ends cannot hold the check up.
+class PipeText {
+public:
+    explicit PipeText(HANDLE pipe) : m_pipe(pipe), m_reader([this] { Read(); }) {}
+    ~PipeText() {
+        m_reader.join(); // the pipe ends with the program, which has ended or been ended
+        CloseHandle(m_pipe);
     }
-    return true;
-}
+    PipeText(const PipeText&) = delete;
+    PipeText& operator=(const PipeText&) = delete;
+
+    // Waits up to `bound` for `text` to appear.
+    bool WaitFor(const std::string& text, std::chrono::seconds bound) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, bound, [&] {
+            return m_text.find(text) != std::string::npos || m_ended;
+        }) && m_text.find(text) != std::string::npos;
+    }
+    // All of it, once the pipe has ended.
+    std::string Whole() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_ended; });
+        return m_text;
+    }
+
+private:
+    void Read() {
+        char buffer[512];
+        DWORD got = 0;
+        while (ReadFile(m_pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_text += WithoutCarriageReturns(std::string(buffer, got));
+            m_changed.notify_all();
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ended = true;
+        m_changed.notify_all();
+    }
+
+    HANDLE m_pipe;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_text;
+    bool m_ended = false;
+    std::thread m_reader;
+};
+
+// How long each step may take under Wine in the kernel guest's software emulation, where a
+// program takes seconds to start.
+constexpr std::chrono::seconds STEP_BOUND{120};
 
 // The console event, the way the system delivers it: its control routine, started on a new
 // thread of the program.
@@ -113,27 +159,36 @@ bool RunWithEvent(const std::string& demo, unsigned block, DWORD event, Ended& e
         CloseHandle(readEnd);
         return false;
     }
-    std::string text;
-    bool ok = ReadUntil(readEnd, text, "(device 1)\n");
-    if (ok)
-        ok = event == END_OF_SESSION ? SendEndOfSession(process.dwProcessId)
-                                     : SendConsoleEvent(process.hProcess, event);
-    if (!ok) TerminateProcess(process.hProcess, 99);
-    ReadUntil(readEnd, text, "");
-    ok = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0 && ok;
+    bool ok = false;
+    {
+        PipeText err(readEnd);
+        if (!err.WaitFor("(device 1)\n", STEP_BOUND)) {
+            ended.why = "it did not reach the hold";
+        } else if (!(event == END_OF_SESSION ? SendEndOfSession(process.dwProcessId)
+                                             : SendConsoleEvent(process.hProcess, event))) {
+            ended.why = "the event could not be sent";
+        } else if (WaitForSingleObject(process.hProcess, STEP_BOUND.count() * 1000) !=
+                   WAIT_OBJECT_0) {
+            ended.why = "it did not end after the event";
+        } else {
+            ok = true;
+        }
+        if (!ok) TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        ended.err = err.Whole();
+    }
     GetExitCodeProcess(process.hProcess, &ended.code);
-    ended.err = WithoutCarriageReturns(text);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    CloseHandle(readEnd);
     return ok;
 }
 
 void Expect(bool ok, const std::string& what, const Ended& ended) {
     if (ok) return;
     ++g_failures;
-    std::printf("FAILED: %s (exit %lu)\n--- standard error:\n%s---\n", what.c_str(),
-                static_cast<unsigned long>(ended.code), ended.err.c_str());
+    std::printf("FAILED: %s (exit %lu%s%s)\n--- standard error:\n%s---\n", what.c_str(),
+                static_cast<unsigned long>(ended.code), ended.why.empty() ? "" : ": ",
+                ended.why.c_str(), ended.err.c_str());
 }
 
 } // namespace
@@ -143,6 +198,8 @@ int main(int argc, char** argv) {
         std::printf("usage: %s PATH-OF-tarvex-updater-cli-demo.exe\n", argv[0]);
         return 2;
     }
+    // Each line as it comes: whoever runs it sees how far it got, even if it is ended.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     const struct {
         DWORD event;
         const char* name;
@@ -161,6 +218,7 @@ int main(int argc, char** argv) {
         // the system ends the program as it would, with nothing written.
         Ended before;
         if (e.event != END_OF_SESSION) {
+            std::printf("%s before the first erase...\n", e.name);
             Expect(RunWithEvent(argv[1], 0, e.event, before), name + " before the first erase: run",
                    before);
             Expect(before.code == 130, name + " before the first erase: exit code 130", before);
@@ -170,6 +228,7 @@ int main(int argc, char** argv) {
         }
 
         Ended during;
+        std::printf("%s during the blocks...\n", e.name);
         Expect(RunWithEvent(argv[1], 5, e.event, during), name + " during the blocks: run", during);
         Expect(during.code == 3, name + " during the blocks: exit code 3", during);
         const std::size_t at = during.err.find("holding before block 5");
