@@ -41,7 +41,7 @@ echo "list: exit $list_code, stdout \"$list_out\", stderr \"$list_err\""
 # Its lines as they come, so that a case that holds it up shows.
 set +e -o pipefail
 timeout 600 "$WINE" "$build/tests/windows/tarvex-cli-events-check.exe" \
-    "$(windows_path "$build/ui/cli/tarvex-updater-cli-demo.exe")" 2>&1 | tr -d '\r'
+    "$(windows_path "$build/ui/cli/tarvex-updater-cli-demo.exe")" 2>&1 | sed -u 's/\r$//'
 events_code=$?
 set -e +o pipefail
 [ "$events_code" = 0 ] || fail "the console's events check ended with $events_code"

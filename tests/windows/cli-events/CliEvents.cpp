@@ -10,6 +10,7 @@
 // PATH-OF-tarvex-updater-cli-demo.exe
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -34,13 +35,14 @@ std::string WithoutCarriageReturns(const std::string& text) {
     return plain;
 }
 
-// What the program writes to the pipe, read on a thread of its own until the pipe ends, so that
-// a program that stops writing or never ends cannot hold the check up.
+// What the program writes to the pipe, read on a thread of its own, so that a program that stops
+// writing cannot hold the check up. The reads never block: the pipe may never end, because under
+// Wine the desktop process that the program's first window starts can inherit its end.
 class PipeText {
 public:
     explicit PipeText(HANDLE pipe) : m_pipe(pipe), m_reader([this] { Read(); }) {}
     ~PipeText() {
-        m_reader.join(); // the pipe ends with the program, which has ended or been ended
+        Stop();
         CloseHandle(m_pipe);
     }
     PipeText(const PipeText&) = delete;
@@ -53,18 +55,34 @@ public:
             return m_text.find(text) != std::string::npos || m_ended;
         }) && m_text.find(text) != std::string::npos;
     }
-    // All of it, once the pipe has ended.
-    std::string Whole() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_ended; });
+    // All of it, once the program has ended: all it wrote is in the pipe by then.
+    std::string AfterTheEnd() {
+        Stop();
+        std::lock_guard<std::mutex> lock(m_mutex);
         return m_text;
     }
 
 private:
+    void Stop() {
+        m_stop = true;
+        if (m_reader.joinable()) m_reader.join();
+    }
+    // Takes what the pipe holds until it ends or, once asked to stop, holds nothing more.
     void Read() {
-        char buffer[512];
-        DWORD got = 0;
-        while (ReadFile(m_pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        for (;;) {
+            DWORD available = 0;
+            if (!PeekNamedPipe(m_pipe, nullptr, 0, nullptr, &available, nullptr)) break;
+            if (available == 0) {
+                if (m_stop) break;
+                Sleep(10);
+                continue;
+            }
+            char buffer[512];
+            DWORD got = 0;
+            if (!ReadFile(m_pipe, buffer, available < sizeof buffer ? available : sizeof buffer,
+                          &got, nullptr) ||
+                got == 0)
+                break;
             std::lock_guard<std::mutex> lock(m_mutex);
             m_text += WithoutCarriageReturns(std::string(buffer, got));
             m_changed.notify_all();
@@ -75,6 +93,7 @@ private:
     }
 
     HANDLE m_pipe;
+    std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::string m_text;
@@ -175,7 +194,7 @@ bool RunWithEvent(const std::string& demo, unsigned block, DWORD event, Ended& e
         }
         if (!ok) TerminateProcess(process.hProcess, 99);
         WaitForSingleObject(process.hProcess, INFINITE);
-        ended.err = err.Whole();
+        ended.err = err.AfterTheEnd();
     }
     GetExitCodeProcess(process.hProcess, &ended.code);
     CloseHandle(process.hThread);
