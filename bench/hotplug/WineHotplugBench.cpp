@@ -47,7 +47,7 @@ using namespace std::chrono_literals;
 // How long one step of a cycle may take under the guest's emulation before the cycle fails.
 constexpr auto GUARD = 30s;
 
-// Moments by name, in the order they came, each at most once waited for from a given time.
+// Named moments on the shared clock, in the order they came, for waiting on the first of a name.
 class Moments {
 public:
     void Add(std::string name, Wall::time_point at) {
