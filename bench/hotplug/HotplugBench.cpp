@@ -6,6 +6,7 @@
 // with its hints hidden (the 1 s search and the 200 ms keep-alive alone). The cycles are spread
 // evenly over the monitor's waits. Runs in the kernel test's guest, which has the kernel;
 // prints its figures and checks no time.
+#include "Cycle.h"
 #include "Figures.h"
 #include "ObservedPort.h"
 #include "sim/uhid/UhidBootLoader.h"
@@ -124,25 +125,12 @@ private:
     std::vector<Clock::time_point> m_times;
 };
 
-struct Figures {
-    std::vector<double> toFirstRequest;   // create -> the monitor's first version request
-    std::vector<double> toNode;           // create -> the kernel's event: the node is there
-    std::vector<double> nodeToRequest;    // that event -> the first version request
-    std::vector<double> nodeToSearch;     // that event -> the search that found it began
-    std::vector<double> searchToOpen;     // that search's listing and open
-    std::vector<double> openToRequest;    // opened -> the identification's first report taken
-    std::vector<double> toRelease;        // destroy -> the monitor closed its handle
-    std::vector<double> toRemoval;        // destroy -> the kernel's event
-    std::vector<double> removalToRelease; // that event -> the handle closed
-};
-
-void Print(const char* what, const std::vector<double>& v) {
-    bench::PrintFigure("hotplug", what, v);
-}
+// The figure that closes each cycle: every cycle that was measured has it.
+const char* const RELEASED = "destroy -> handle closed";
 
 // The monitor runs on the system's port, with its hints or without them; the port's hints time
 // the kernel's events in both runs.
-Figures RunCycles(hid::Port& system, bool withHints) {
+bench::Figures RunCycles(hid::Port& system, bool withHints) {
     HintTimes hints;
     const auto watch = system.WatchChanges([&] { hints.Push(); });
     EXPECT_NE(watch, nullptr);
@@ -153,17 +141,12 @@ Figures RunCycles(hid::Port& system, bool withHints) {
     TimedEvents shown;
     tarvex::Monitor monitor(link, tarvex::SystemClock(),
                             [&](const MonitorEvent& e) { shown.Push(e); });
-    Figures figures;
+    bench::Figures figures;
     EXPECT_TRUE(monitor.Start());
     Clock::time_point searchStarted = Clock::now(); // the monitor's first search wait begins
     for (int cycle = 0; cycle < CYCLES; ++cycle) {
-        // Created at an even spread over the 1 s search wait, destroyed at an even spread over
-        // the 200 ms keep-alive wait.
-        std::this_thread::sleep_until(searchStarted + std::chrono::milliseconds(50 + 100 * cycle));
-        sim::Faults faults;
-        faults.version = 0x0122;
-        faults.modeByte = 0x96;
-        sim::uhid::UhidBootLoader device(faults);
+        std::this_thread::sleep_until(bench::CreateMoment(searchStarted, cycle));
+        sim::uhid::UhidBootLoader device(bench::CycleDevice());
         const std::size_t from = shown.Size();
         const Clock::time_point created = Clock::now();
         std::string error;
@@ -171,24 +154,23 @@ Figures RunCycles(hid::Port& system, bool withHints) {
             ADD_FAILURE() << "virtual device not created: " << error;
             break;
         }
-        while (device.Device().OutputCount() == 0 && Clock::now() - created < GUARD)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        const Clock::time_point asked = Clock::now();
+        const auto asked = bench::FirstRequest<Clock>(device, created, GUARD);
         const auto recognised = shown.WaitFor(MonitorEvent::Kind::Recognised, from);
         const auto node = hints.FirstFrom(created);
         const auto opened = port.OpenedFrom(created);
-        if (device.Device().OutputCount() == 0 || !recognised || !node || !opened) {
+        if (!asked || !recognised || !node || !opened) {
             ADD_FAILURE() << "cycle " << cycle << ": the device was not found";
             break;
         }
-        figures.toFirstRequest.push_back(Ms(asked - created).count());
-        figures.toNode.push_back(Ms(*node - created).count());
-        figures.nodeToRequest.push_back(Ms(asked - *node).count());
-        figures.nodeToSearch.push_back(Ms(opened->first - *node).count());
-        figures.searchToOpen.push_back(Ms(opened->second - opened->first).count());
-        figures.openToRequest.push_back(Ms(asked - opened->second).count());
+        const auto [listed, open] = *opened;
+        figures.Add("create -> first version request", Ms(*asked - created).count());
+        figures.Add("  create -> kernel's event (node there)", Ms(*node - created).count());
+        figures.Add("  kernel's event -> first version request", Ms(*asked - *node).count());
+        figures.Add("    kernel's event -> search begins", Ms(listed - *node).count());
+        figures.Add("    listing and open", Ms(open - listed).count());
+        figures.Add("    opened -> first version request taken", Ms(*asked - open).count());
 
-        std::this_thread::sleep_until(*recognised + std::chrono::milliseconds(210 + 20 * cycle));
+        std::this_thread::sleep_until(bench::DestroyMoment(*recognised, cycle));
         const Clock::time_point destroyed = Clock::now();
         device.Unplug();
         const auto lost = shown.WaitFor(MonitorEvent::Kind::Lost, from + 1);
@@ -198,9 +180,9 @@ Figures RunCycles(hid::Port& system, bool withHints) {
             break;
         }
         // The handle is closed before the loss is reported.
-        figures.toRelease.push_back(Ms(*lost - destroyed).count());
-        figures.toRemoval.push_back(Ms(*removal - destroyed).count());
-        figures.removalToRelease.push_back(Ms(*lost - *removal).count());
+        figures.Add(RELEASED, Ms(*lost - destroyed).count());
+        figures.Add("  destroy -> kernel's event", Ms(*removal - destroyed).count());
+        figures.Add("  kernel's event -> handle closed", Ms(*lost - *removal).count());
         searchStarted = *lost;
     }
     monitor.Stop();
@@ -209,23 +191,14 @@ Figures RunCycles(hid::Port& system, bool withHints) {
 
 TEST(HotplugBench, CreateToFirstRequestAndDestroyToRelease) {
     auto port = hid::MakeSystemPort();
-    const Figures before = RunCycles(*port, false);
-    const Figures after = RunCycles(*port, true);
-    ASSERT_EQ(before.toRelease.size(), std::size_t(CYCLES));
-    ASSERT_EQ(after.toRelease.size(), std::size_t(CYCLES));
-    for (const auto& [name, figures] : {std::pair<const char*, const Figures&>{"without", before},
-                                        std::pair<const char*, const Figures&>{"with", after}}) {
-        std::printf("BENCH hotplug: the monitor %s hints, %d cycles\n", name, CYCLES);
-        Print("create -> first version request", figures.toFirstRequest);
-        Print("  create -> kernel's event (node there)", figures.toNode);
-        Print("  kernel's event -> first version request", figures.nodeToRequest);
-        Print("    kernel's event -> search begins", figures.nodeToSearch);
-        Print("    listing and open", figures.searchToOpen);
-        Print("    opened -> first version request taken", figures.openToRequest);
-        Print("destroy -> handle closed", figures.toRelease);
-        Print("  destroy -> kernel's event", figures.toRemoval);
-        Print("  kernel's event -> handle closed", figures.removalToRelease);
-    }
+    const bench::Figures before = RunCycles(*port, false);
+    const bench::Figures after = RunCycles(*port, true);
+    ASSERT_EQ(before.Count(RELEASED), std::size_t(CYCLES));
+    ASSERT_EQ(after.Count(RELEASED), std::size_t(CYCLES));
+    std::printf("BENCH hotplug: the monitor without hints, %d cycles\n", CYCLES);
+    before.Print("hotplug");
+    std::printf("BENCH hotplug: the monitor with hints, %d cycles\n", CYCLES);
+    after.Print("hotplug");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 // kernel's events on the same clock and prints the figures. It checks no time.
 // usage: tarvex-wine-hotplug-bench [--cycles N] LOADER MONITOR_TIMES_EXE
 // Exit codes: 0 every cycle measured, 1 a cycle failed, 2 bad usage.
+#include "Cycle.h"
 #include "Figures.h"
 #include "sim/uhid/UhidBootLoader.h"
 
@@ -212,21 +213,8 @@ struct SystemEvents {
     HidrawEvents udev{"udev"};
 };
 
-struct Figures {
-    std::vector<double> toAdded;         // create -> the kernel's event: the node is there
-    std::vector<double> addedToRequest;  // that event -> the first version request
-    std::vector<double> addedToUdev;     // the kernel's event -> the udev daemon's
-    std::vector<double> udevToHint;      // the udev daemon's -> the port's notification
-    std::vector<double> hintToSearch;    // the notification -> the search it started
-    std::vector<double> addedToSearch;   // the kernel's event -> the search that found it began
-    std::vector<double> searchToOpen;    // that search's listing and open
-    std::vector<double> openToRequest;   // opened -> the first version request
-    std::vector<double> toRemoved;       // destroy -> the kernel's event: the node is gone
-    std::vector<double> removedToClosed; // that event -> the monitor closed its handle
-    std::vector<double> removedToUdev;   // the kernel's event -> the udev daemon's
-    std::vector<double> udevToGoneHint;  // the udev daemon's -> the port's notification
-    std::vector<double> closedToShown;   // closed -> the loss told to the window
-};
+// The figure that closes each cycle: every cycle that was measured has it.
+const char* const CLOSED = "kernel's event -> handle closed";
 
 double Between(Wall::time_point from, Wall::time_point to) {
     return Ms(to - from).count();
@@ -234,7 +222,7 @@ double Between(Wall::time_point from, Wall::time_point to) {
 
 // `cycles` devices created and destroyed under the Windows half; false when one was not seen.
 bool RunCycles(const std::string& loader, const std::string& program, bool hints, int cycles,
-               SystemEvents& system, Figures& figures) {
+               SystemEvents& system, bench::Figures& figures) {
     const Wall::time_point spawned = Wall::now();
     WindowsHalf windows(loader, program, hints);
     Moments& told = windows.Told();
@@ -252,48 +240,45 @@ bool RunCycles(const std::string& loader, const std::string& program, bool hints
     }
     Wall::time_point searchStarted = *ready;
     for (int cycle = 0; cycle < cycles; ++cycle) {
-        // Created at an even spread over the 1 s search wait, destroyed at an even spread over
-        // the 200 ms keep-alive wait.
-        std::this_thread::sleep_until(searchStarted + 50ms + 100ms * (cycle % 10));
-        sim::Faults faults;
-        faults.version = 0x0122;
-        faults.modeByte = 0x96;
-        sim::uhid::UhidBootLoader device(faults);
+        std::this_thread::sleep_until(bench::CreateMoment(searchStarted, cycle));
+        sim::uhid::UhidBootLoader device(bench::CycleDevice());
         const Wall::time_point created = Wall::now();
         std::string error;
         if (!device.Plug(&error)) {
             std::printf("cycle %d: virtual device not created: %s\n", cycle, error.c_str());
             return false;
         }
-        while (device.Device().OutputCount() == 0 && Wall::now() - created < GUARD)
-            std::this_thread::sleep_for(200us);
-        const Wall::time_point asked = Wall::now();
+        const auto asked = bench::FirstRequest<Wall>(device, created, GUARD);
         const auto recognised = told.First("recognised", created);
         const auto added = system.kernel.Seen().First("add", created);
         const auto udevAdded = system.udev.Seen().First("add", created);
         const auto opened = told.First("opened", created);
-        if (device.Device().OutputCount() == 0 || !recognised || !added || !udevAdded || !opened) {
+        if (!asked || !recognised || !added || !udevAdded || !opened) {
             std::printf("cycle %d: the device was not found (asked %d, recognised %d, kernel's "
                         "event %d, udev's %d, opened %d)\n",
-                        cycle, device.Device().OutputCount() > 0, bool(recognised), bool(added),
-                        bool(udevAdded), bool(opened));
+                        cycle, bool(asked), bool(recognised), bool(added), bool(udevAdded),
+                        bool(opened));
             return false;
         }
         const Wall::time_point listed = told.Last("listed", *added, *opened).value_or(*added);
-        figures.addedToUdev.push_back(Between(*added, *udevAdded));
+        // The notification, unless the 1 s search came first; only the run with them has them.
+        std::optional<double> udevToHint, hintToSearch;
         if (const auto hinted = told.First("hinted", *udevAdded, 0s);
             hinted && *hinted <= *opened) {
-            figures.udevToHint.push_back(Between(*udevAdded, *hinted));
-            // Unless the 1 s search came first.
-            if (listed >= *hinted) figures.hintToSearch.push_back(Between(*hinted, listed));
+            udevToHint = Between(*udevAdded, *hinted);
+            if (listed >= *hinted) hintToSearch = Between(*hinted, listed);
         }
-        figures.toAdded.push_back(Between(created, *added));
-        figures.addedToRequest.push_back(Between(*added, asked));
-        figures.addedToSearch.push_back(Between(*added, listed));
-        figures.searchToOpen.push_back(Between(listed, *opened));
-        figures.openToRequest.push_back(Between(*opened, asked));
+        figures.Add("create -> kernel's event (node there)", Between(created, *added));
+        figures.Add("kernel's event -> first version request", Between(*added, *asked));
+        figures.Add("  kernel's event -> udev daemon's event (node there)",
+                    Between(*added, *udevAdded));
+        figures.Add("  udev daemon's event -> Windows notification", udevToHint);
+        figures.Add("  notification -> the search it started", hintToSearch);
+        figures.Add("  kernel's event -> search begins", Between(*added, listed));
+        figures.Add("  listing and open", Between(listed, *opened));
+        figures.Add("  opened -> first version request", Between(*opened, *asked));
 
-        std::this_thread::sleep_until(*recognised + 210ms + 20ms * (cycle % 10));
+        std::this_thread::sleep_until(bench::DestroyMoment(*recognised, cycle));
         const Wall::time_point destroyed = Wall::now();
         device.Unplug();
         const auto closed = told.First("closed", destroyed);
@@ -306,19 +291,19 @@ bool RunCycles(const std::string& loader, const std::string& program, bool hints
                         cycle, bool(closed), bool(removed), bool(udevRemoved), bool(lost));
             return false;
         }
-        figures.removedToUdev.push_back(Between(*removed, *udevRemoved));
+        std::optional<double> udevToGoneHint;
         if (const auto hinted = told.First("hinted", *udevRemoved, 0s); hinted && *hinted < *closed)
-            figures.udevToGoneHint.push_back(Between(*udevRemoved, *hinted));
-        figures.toRemoved.push_back(Between(destroyed, *removed));
-        figures.removedToClosed.push_back(Between(*removed, *closed));
-        figures.closedToShown.push_back(Between(*closed, *lost));
+            udevToGoneHint = Between(*udevRemoved, *hinted);
+        figures.Add("destroy -> kernel's event (node gone)", Between(destroyed, *removed));
+        figures.Add(CLOSED, Between(*removed, *closed));
+        figures.Add("  kernel's event -> udev daemon's event (node gone)",
+                    Between(*removed, *udevRemoved));
+        figures.Add("  udev daemon's event -> Windows notification (before the close)",
+                    udevToGoneHint);
+        figures.Add("  handle closed -> loss shown", Between(*closed, *lost));
         searchStarted = *lost;
     }
     return true;
-}
-
-void Print(const char* what, const std::vector<double>& v) {
-    bench::PrintFigure("hotplug-wine", what, v);
 }
 
 } // namespace
@@ -342,28 +327,12 @@ int main(int argc, char** argv) {
     }
     bool measured = true;
     for (const bool hints : {false, true}) {
-        Figures figures;
+        bench::Figures figures;
         measured = RunCycles(loader, program, hints, cycles, system, figures) && measured;
         std::printf("BENCH hotplug-wine: the Windows monitor %s its device notifications, "
                     "%zu cycles\n",
-                    hints ? "with" : "without", figures.removedToClosed.size());
-        Print("create -> kernel's event (node there)", figures.toAdded);
-        Print("kernel's event -> first version request", figures.addedToRequest);
-        Print("  kernel's event -> udev daemon's event", figures.addedToUdev);
-        if (hints) {
-            Print("  udev daemon's event -> Windows notification", figures.udevToHint);
-            Print("  notification -> the search it started", figures.hintToSearch);
-        }
-        Print("  kernel's event -> search begins", figures.addedToSearch);
-        Print("  listing and open", figures.searchToOpen);
-        Print("  opened -> first version request", figures.openToRequest);
-        Print("destroy -> kernel's event (node gone)", figures.toRemoved);
-        Print("kernel's event -> handle closed", figures.removedToClosed);
-        Print("  kernel's event -> udev daemon's event", figures.removedToUdev);
-        if (hints)
-            Print("  udev daemon's event -> Windows notification (before the close)",
-                  figures.udevToGoneHint);
-        Print("  handle closed -> loss shown", figures.closedToShown);
+                    hints ? "with" : "without", figures.Count(CLOSED));
+        figures.Print("hotplug-wine");
     }
     return measured ? 0 : 1;
 }
