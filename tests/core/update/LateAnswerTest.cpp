@@ -10,19 +10,17 @@ using namespace tarvex;
 
 namespace {
 
-using Kind = MonitorEvent::Kind;
-
-using UpdateTest = UpdateRig;
+using LateAnswer = UpdateRig;
 
 // The device answers the identification's whole-image checksum request only after the read
 // waiting for it has given up, and the update starts right after the identification. That
 // answer reaches every handle open on the device when it comes, so the run waits for it and
 // drops it before its walk: every step then reads its own answer.
-TEST_F(UpdateTest, LateAnswerToTheIdentificationIsNotTakenByTheUpdate) {
+TEST_F(LateAnswer, ToTheIdentificationIsNotTakenByTheUpdate) {
     device = bus.PlugDevice(LateIdentificationAnswer());
     bus.ClearTraffic();
     ASSERT_TRUE(rig.monitor.Start());
-    ASSERT_GE(rig.events.WaitFor(Kind::Recognised), 0);
+    ASSERT_GE(rig.events.WaitFor(MonitorEvent::Kind::Recognised), 0);
     // The version request and its answer, the checksum request and the read that gave up; by
     // the time the test looks, the monitor may have sent keep-alives after them.
     const auto identification = bus.Traffic();
