@@ -32,6 +32,7 @@ void BootLoader::Apply(const Faults& faults) {
     m_modeByte = faults.modeByte;
     m_wrongChecksumBlock = faults.wrongChecksumBlock;
     m_refused = faults.refused;
+    m_unplugAfter = faults.unplugAfter;
 }
 
 void BootLoader::PowerUp() {
@@ -69,14 +70,21 @@ RequestOfBlock BootLoader::RequestOf(ReportData data) const {
     return request;
 }
 
-bool BootLoader::Refuses(ReportData data) {
-    if (m_refused.kind == BlockRequest::None) return false;
+bool BootLoader::IsRequest(ReportData data, const RequestOfBlock& named) const {
+    if (named.kind == BlockRequest::None) return false;
     const RequestOfBlock request = RequestOf(data);
-    const bool refused =
-        request.kind == m_refused.kind && request.block == m_refused.block &&
-        (request.kind != BlockRequest::DataPacket || request.packet == m_refused.packet);
-    if (refused && request.kind == BlockRequest::DataPacket) EndErase();
+    return request.kind == named.kind && request.block == named.block &&
+           (request.kind != BlockRequest::DataPacket || request.packet == named.packet);
+}
+
+bool BootLoader::Refuses(ReportData data) {
+    const bool refused = IsRequest(data, m_refused);
+    if (refused && m_refused.kind == BlockRequest::DataPacket) EndErase();
     return refused;
+}
+
+bool BootLoader::GoesAwayAfter(ReportData data) const {
+    return IsRequest(data, m_unplugAfter);
 }
 
 std::optional<BootLoader::Report> BootLoader::Receive(ReportData data) {

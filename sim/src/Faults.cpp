@@ -3,12 +3,14 @@
 
 namespace sim {
 
-FaultCounter::WriteOutcome FaultCounter::OnWrite(const Faults& faults, bool refusedByDevice) {
+FaultCounter::WriteOutcome FaultCounter::OnWrite(const Faults& faults, bool refusedByDevice,
+                                                 bool lastOfDevice) {
     ++m_writes;
     ++m_transfers;
     if (refusedByDevice) return WriteOutcome::Refuse;
     if (faults.failWriteAt != 0 && m_writes == faults.failWriteAt) return WriteOutcome::Refuse;
     ++m_delivered;
+    if (lastOfDevice) return WriteOutcome::DeliverThenUnplug;
     if (faults.unplugAfterReports != 0 && m_delivered >= faults.unplugAfterReports)
         return WriteOutcome::DeliverThenUnplug;
     if (faults.unplugAfterTransfers != 0 && m_transfers >= faults.unplugAfterTransfers)

@@ -83,8 +83,9 @@ hid::Result SimBus::Write(HandleId handle, const hid::Report& report) {
         Log(Direction::Write, id, handle, false, &report);
         return hid::Result::Gone;
     }
+    const bool last = iface->loader && iface->loader->GoesAwayAfter(DataOf(report));
     const bool refused = iface->loader && iface->loader->Refuses(DataOf(report));
-    const FaultCounter::WriteOutcome outcome = iface->counter.OnWrite(iface->faults, refused);
+    const FaultCounter::WriteOutcome outcome = iface->counter.OnWrite(iface->faults, refused, last);
     if (outcome == FaultCounter::WriteOutcome::Refuse) {
         Log(Direction::Write, id, handle, false, &report);
         return hid::Result::Failed;

@@ -186,15 +186,16 @@ TEST(BootLoader, WrongChecksumForOneBlock) {
 }
 
 // Blocks 0-3 of an update, a keep-alive and a version request before each block, fed to the
-// device as a transport feeds it: a report the device refuses never reaches Receive. The names
-// of the reports it refused.
-std::vector<std::string> RefusedDuringFourBlocks(BootLoader& device) {
-    std::vector<std::string> refused;
+// device as a transport feeds it. `picked` asks the device whether it refuses a report (a
+// refused report never reaches Receive) or whether it would go away after it (it is taken all
+// the same); the names of the reports it picked.
+template <class Picked>
+std::vector<std::string> PickedDuringFourBlocks(BootLoader& device, bool refusal, Picked picked) {
+    std::vector<std::string> named;
     auto feed = [&](const Data& report, const std::string& name) {
-        if (device.Refuses(report))
-            refused.push_back(name);
-        else
-            device.Receive(report);
+        const bool match = picked(report);
+        if (match) named.push_back(name);
+        if (!match || !refusal) device.Receive(report);
     };
     for (unsigned block = 0; block < 4; ++block) {
         const std::string b = std::to_string(block);
@@ -211,14 +212,26 @@ std::vector<std::string> RefusedDuringFourBlocks(BootLoader& device) {
         feed(CommandReport(0xE4), "program " + b);
         feed(CommandReport(0xE5, address, 1), "checksum " + b);
     }
-    return refused;
+    return named;
 }
 
-TEST(BootLoader, RefusesOnlyTheNamedRequestOfTheNamedBlock) {
+std::vector<std::string> RefusedDuringFourBlocks(BootLoader& device) {
+    return PickedDuringFourBlocks(device, true,
+                                  [&](const Data& report) { return device.Refuses(report); });
+}
+
+std::vector<std::string> LastDuringFourBlocks(BootLoader& device) {
+    return PickedDuringFourBlocks(device, false,
+                                  [&](const Data& report) { return device.GoesAwayAfter(report); });
+}
+
+// A refusal and a device that goes away are named alike: by the request, never by a count, so
+// the keep-alives and version requests around the blocks never match.
+TEST(BootLoader, RefusesOrGoesAwayAfterOnlyTheNamedRequestOfTheNamedBlock) {
     using sim::BlockRequest;
     struct Case {
-        sim::RequestOfBlock refuse;
-        std::vector<std::string> refused; // the reports refused, by name
+        sim::RequestOfBlock named;
+        std::vector<std::string> matched; // the reports refused, or gone away after, by name
     };
     const Case cases[] = {
         {{BlockRequest::None, 2, 0}, {}},
@@ -231,12 +244,19 @@ TEST(BootLoader, RefusesOnlyTheNamedRequestOfTheNamedBlock) {
         {{BlockRequest::Erase, 9, 0}, {}},
     };
     for (const Case& c : cases) {
-        BootLoader device;
-        sim::Faults faults;
-        faults.refused = c.refuse;
-        device.Apply(faults);
-        EXPECT_EQ(RefusedDuringFourBlocks(device), c.refused)
-            << int(c.refuse.kind) << " " << c.refuse.block << "." << c.refuse.packet;
+        const std::string name = std::to_string(int(c.named.kind)) + " " +
+                                 std::to_string(c.named.block) + "." +
+                                 std::to_string(c.named.packet);
+        BootLoader refusing;
+        sim::Faults refused;
+        refused.refused = c.named;
+        refusing.Apply(refused);
+        EXPECT_EQ(RefusedDuringFourBlocks(refusing), c.matched) << "refused " << name;
+        BootLoader leaving;
+        sim::Faults leaves;
+        leaves.unplugAfter = c.named;
+        leaving.Apply(leaves);
+        EXPECT_EQ(LastDuringFourBlocks(leaving), c.matched) << "gone after " << name;
     }
 }
 

@@ -11,6 +11,16 @@ namespace {
 using namespace simbustest;
 using Report = hid::Report;
 
+// The erase command of a block.
+Report EraseOf(std::uint32_t block) {
+    Report r = Command(0xE3);
+    const std::uint32_t address = sim::BootLoader::kFlashBase + 1024u * block;
+    for (int i = 0; i < 4; ++i)
+        r[5 + i] = static_cast<std::uint8_t>(address >> (8 * i));
+    r[9] = static_cast<std::uint8_t>(block);
+    return r;
+}
+
 TEST_F(SimBusTest, Faults) {
     struct Case {
         const char* name;
@@ -66,28 +76,37 @@ TEST_F(SimBusTest, ARequestTheDeviceRefusesFailsItsWrite) {
     faults.refused = {sim::BlockRequest::Erase, 1, 0};
     const auto d = bus.PlugDevice(faults);
     auto h = OpenDevice(d);
-    auto erase = [](std::uint32_t block) {
-        Report r = Command(0xE3);
-        const std::uint32_t address = sim::BootLoader::kFlashBase + 1024u * block;
-        for (int i = 0; i < 4; ++i)
-            r[5 + i] = static_cast<std::uint8_t>(address >> (8 * i));
-        r[9] = static_cast<std::uint8_t>(block);
-        return r;
-    };
     Report answer{};
-    EXPECT_EQ(h->Write(erase(0)), hid::Result::Ok);
+    EXPECT_EQ(h->Write(EraseOf(0)), hid::Result::Ok);
     EXPECT_EQ(h->Read(answer, kBound), hid::Result::Ok);
     for (int k = 0; k < 16; ++k)
         ASSERT_EQ(h->Write(Report{}), hid::Result::Ok);
-    EXPECT_EQ(h->Write(erase(1)), hid::Result::Failed);
+    EXPECT_EQ(h->Write(EraseOf(1)), hid::Result::Failed);
     const std::vector<sim::Transfer> log = bus.Traffic();
     ASSERT_FALSE(log.empty());
     EXPECT_FALSE(log.back().ok);
-    EXPECT_EQ(log.back().bytes, erase(1));
+    EXPECT_EQ(log.back().bytes, EraseOf(1));
     EXPECT_EQ(h->Write(Command(0xE1)), hid::Result::Ok);
     EXPECT_EQ(h->Read(answer, kBound), hid::Result::Ok);
     EXPECT_EQ(answer[2], 0xE1); // the version's answer: the refused erase left none behind
     EXPECT_TRUE(bus.IsPlugged(d));
+}
+
+// A device that goes away after a named request takes it, answers nothing and is gone: the
+// version requests before it, which a count of reports would take in, bring it no nearer.
+TEST_F(SimBusTest, ADeviceGoneAfterANamedRequestTakesItAndAnswersNothing) {
+    sim::Faults faults;
+    faults.unplugAfter = {sim::BlockRequest::Erase, 0, 0};
+    const auto d = bus.PlugDevice(faults);
+    auto h = OpenDevice(d);
+    Report answer{};
+    for (int k = 0; k < 5; ++k) {
+        ASSERT_EQ(h->Write(Command(0xE1)), hid::Result::Ok);
+        ASSERT_EQ(h->Read(answer, kBound), hid::Result::Ok);
+    }
+    EXPECT_EQ(h->Write(EraseOf(0)), hid::Result::Ok);
+    EXPECT_EQ(h->Read(answer, kBound), hid::Result::Gone);
+    EXPECT_FALSE(bus.IsPlugged(d));
 }
 
 // The late answer is the one to a program command (0xE4), the second answer: the read that

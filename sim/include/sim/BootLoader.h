@@ -76,6 +76,9 @@ public:
     // changes nothing, except that a refused data packet ends its block's erase: the block's
     // data can no longer be whole, and the reports that follow are commands again.
     bool Refuses(ReportData data);
+    // Whether the device goes away once it has taken this report, the request named by
+    // Faults::unplugAfter; asked by the transport before Receive.
+    bool GoesAwayAfter(ReportData data) const;
 
     // One output report's 64 data bytes; the answer when the report gets one.
     std::optional<Report> Receive(ReportData data);
@@ -94,6 +97,8 @@ public:
 private:
     // What a report asks for and of which block; None for a report that is no such request.
     RequestOfBlock RequestOf(ReportData data) const;
+    // Whether the report is the request `named`: its kind, its block and, for data, its packet.
+    bool IsRequest(ReportData data, const RequestOfBlock& named) const;
     std::optional<Report> Command(ReportData data);
     Report Erase(ReportData data);
     // Forgets the erase whose data was being collected or awaited programming.
@@ -117,6 +122,7 @@ private:
     std::uint8_t m_modeByte = 0;
     int m_wrongChecksumBlock = -1;
     RequestOfBlock m_refused;
+    RequestOfBlock m_unplugAfter;
     unsigned m_erases = 0;
     unsigned m_programs = 0;
 };

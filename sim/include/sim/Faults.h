@@ -57,6 +57,10 @@ struct Faults {
     // it comes, so the keep-alives and searches around an update never take its place, and
     // every update that reaches it is refused there. None: no refusal.
     RequestOfBlock refused;
+    // A request of an update after which the device goes away without answering, as a device
+    // pulled out in the middle of an update. Named by what it asks for, as `refused` is, so the
+    // keep-alives before the update do not bring it nearer. None: never.
+    RequestOfBlock unplugAfter;
     // The n-th answer (counted from 1) comes late: the read waiting for it runs out its bound
     // and fails, and the answer comes lateAnswerAfterMs after that, to every handle open on the
     // device at that moment, as the system hands an input report to each of them: a handle
@@ -83,7 +87,9 @@ public:
 
     // Call once per write attempt, before the report reaches the device. refusedByDevice: the
     // device model refuses this report (BootLoader::Refuses); it counts as a write, not taken.
-    WriteOutcome OnWrite(const Faults& faults, bool refusedByDevice = false);
+    // lastOfDevice: the device goes away once it has taken it (BootLoader::GoesAwayAfter).
+    WriteOutcome OnWrite(const Faults& faults, bool refusedByDevice = false,
+                         bool lastOfDevice = false);
     // Call once per read; true when this read is to fail.
     bool OnRead(const Faults& faults);
     // After a read that succeeded: true when the device is to go away now.

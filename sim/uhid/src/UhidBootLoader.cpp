@@ -74,7 +74,9 @@ bool UhidBootLoader::Handle(const Report& out, Report& answer) {
     std::unique_lock<std::mutex> lock(m_lock);
     const Faults faults = m_faults;
     const double scale = m_scale;
-    const FaultCounter::WriteOutcome outcome = m_counter.OnWrite(faults, m_model.Refuses(out.data));
+    const bool last = m_model.GoesAwayAfter(out.data);
+    const FaultCounter::WriteOutcome outcome =
+        m_counter.OnWrite(faults, m_model.Refuses(out.data), last);
     if (outcome == FaultCounter::WriteOutcome::Refuse) return false; // lost on the way
     lock.unlock();
     Delay(faults.reportDelayUs, scale);

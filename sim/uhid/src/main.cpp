@@ -25,6 +25,7 @@ const char kUsage[] =
     "  --version V            version the device reports (default 0x0100)\n"
     "  --mode M               mode byte (default 0x96: recognised, accepts an update)\n"
     "  --unplug-after N       go away after taking the N-th report\n"
+    "  --unplug-at-erase K    go away after taking the erase of block K, unanswered\n"
     "  --never-answer         take every report, answer none\n"
     "  --fail-read-at N       leave the N-th answer unsent\n"
     "  --fail-write-at N      lose the N-th report\n"
@@ -72,6 +73,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
             o.faults.modeByte = static_cast<uint8_t>(v);
         else if (arg == "--unplug-after" && number(~0u))
             o.faults.unplugAfterReports = v;
+        else if (arg == "--unplug-at-erase" && number(1023))
+            o.faults.unplugAfter = {sim::BlockRequest::Erase, unsigned(v), 0};
         else if (arg == "--fail-read-at" && number(~0u))
             o.faults.failReadAt = v;
         else if (arg == "--fail-write-at" && number(~0u))
