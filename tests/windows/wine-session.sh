@@ -59,7 +59,8 @@ wine_can_run_32bit() {
     fi
     if ! "$loader" --version >/dev/null 2>&1; then
         echo "this kernel does not run 32-bit programs ($loader --version fails); skipped." \
-            "The kernel guest's Wine test runs the i686 command line."
+            "The test command runs the i686 tests through where-32bit-runs.sh, in the kernel" \
+            "test's guest where this kernel runs none."
         exit 77
     fi
 }

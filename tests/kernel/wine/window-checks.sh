@@ -104,7 +104,7 @@ for size in 64:x86_64:$WINE64 32:i686:/usr/lib/wine/wine; do
     step "the $bits-bit window"
     "$LOADER" "$windows/$arch/tarvex-updater.exe" &
     window=$!
-    wait_for 180 "" sh -c "'$LOADER' '$PROBE' state '$CAPTION' $UPDATE >/dev/null 2>&1 && echo -n" ||
+    wait_for 180 up sh -c "'$LOADER' '$PROBE' state '$CAPTION' $UPDATE >/dev/null 2>&1 && echo up" ||
         { fail "$bits-bit: the window did not appear"; kill $window; continue; }
 
     step "$bits-bit 1: plugged in after the window started"
@@ -144,14 +144,13 @@ for size in 64:x86_64:$WINE64 32:i686:/usr/lib/wine/wine; do
     wait_for 30 "||disabled" shown || fail "$bits-bit: the unplugged device stayed in the window"
 
     step "$bits-bit 5: pulled out during the update, then plugged in again"
-    # Gone after its 40th report: in the middle of the blocks.
-    plug "device-$bits-c" --version 0x0100 --unplug-after 40
+    # Gone once it has taken the erase of block 12, in the middle of the blocks, however many
+    # keep-alives came before the click.
+    plug "device-$bits-c" --version 0x0100 --unplug-at-erase 12
     wait_for 120 "$NAME|V1.00|enabled" shown || fail "$bits-bit: the third device was not shown"
     message=$(update_says click)
-    case "$message" in
-    "Error|Device Rom "*" error!" | "Error|Device Checksum Read error!") ;;
-    *) fail "$bits-bit: a device pulled out gave \"$message\"" ;;
-    esac
+    [ "$message" = "Error|Device Rom Erase error!" ] ||
+        fail "$bits-bit: a device pulled out at an erase gave \"$message\""
     probe ok
     wait_for 30 "||disabled" shown || fail "$bits-bit: the pulled-out device stayed in the window"
     unplug
