@@ -9,9 +9,11 @@
 //
 // The Windows half (tarvex-monitor-times.exe) runs the monitor and tells its moments on the
 // real-time clock, which under Wine is this kernel's; this half plugs the devices, follows the
-// kernel's events on the same clock and prints the figures. It checks no time.
+// kernel's events on the same clock and prints the figures. It checks no time, but it checks
+// that the port's watch heard of every arrival and removal: the test command's quick run is
+// where a real device change wakes the Windows port's watch.
 // usage: tarvex-wine-hotplug-bench [--cycles N] LOADER MONITOR_TIMES_EXE
-// Exit codes: 0 every cycle measured, 1 a cycle failed, 2 bad usage.
+// Exit codes: 0 every cycle measured, 1 a cycle failed or a change went unnotified, 2 bad usage.
 #include "Cycle.h"
 #include "Figures.h"
 #include "sim/uhid/UhidBootLoader.h"
@@ -220,6 +222,28 @@ double Between(Wall::time_point from, Wall::time_point to) {
     return Ms(to - from).count();
 }
 
+// With its notifications, the Windows half heard of every arrival and every removal: a
+// notification came between each cycle's udev "add" and its "remove", and another after the
+// "remove" and before the next cycle's "add". Checked once the cycles are over, so that waiting
+// for a late one does not move the next cycle.
+bool EveryChangeNotified(Moments& told,
+                         const std::vector<std::pair<Wall::time_point, Wall::time_point>>& events) {
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const auto [added, removed] = events[i];
+        const auto arrival = told.First("hinted", added, 0s);
+        if (!arrival || *arrival >= removed) {
+            std::printf("cycle %zu: no device notification of the arrival\n", i);
+            return false;
+        }
+        const auto removal = told.First("hinted", removed);
+        if (!removal || (i + 1 < events.size() && *removal >= events[i + 1].first)) {
+            std::printf("cycle %zu: no device notification of the removal\n", i);
+            return false;
+        }
+    }
+    return true;
+}
+
 // `cycles` devices created and destroyed under the Windows half; false when one was not seen.
 bool RunCycles(const std::string& loader, const std::string& program, bool hints, int cycles,
                SystemEvents& system, bench::Figures& figures) {
@@ -239,6 +263,8 @@ bool RunCycles(const std::string& loader, const std::string& program, bool hints
         return false;
     }
     Wall::time_point searchStarted = *ready;
+    // Each cycle's udev events, for the notifications' check once the cycles are over.
+    std::vector<std::pair<Wall::time_point, Wall::time_point>> udevEvents;
     for (int cycle = 0; cycle < cycles; ++cycle) {
         std::this_thread::sleep_until(bench::CreateMoment(searchStarted, cycle));
         sim::uhid::UhidBootLoader device(bench::CycleDevice());
@@ -302,8 +328,9 @@ bool RunCycles(const std::string& loader, const std::string& program, bool hints
                     udevToGoneHint);
         figures.Add("  handle closed -> loss shown", Between(*closed, *lost));
         searchStarted = *lost;
+        udevEvents.emplace_back(*udevAdded, *udevRemoved);
     }
-    return true;
+    return !hints || EveryChangeNotified(told, udevEvents);
 }
 
 } // namespace
