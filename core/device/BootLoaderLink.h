@@ -65,9 +65,6 @@ public:
     const Report& OutReport() const { return m_outReport; }
     const Report& InReport() const { return m_inReport; }
 
-    // Answers owed by reads that ran out, not yet waited for.
-    unsigned OwedAnswers() const { return m_owedAnswers; }
-
 private:
     hid::Result Write();
     void Take(std::unique_ptr<hid::Interface> handle, std::string path);

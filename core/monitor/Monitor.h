@@ -69,7 +69,6 @@ public:
         Pause& operator=(Pause&& other) noexcept;
         ~Pause() { Release(); }
         void Release();
-        bool Holds() const { return m_monitor != nullptr; }
 
         // The link, for the holder's exchanges; held on this thread until the access goes.
         SharedLink::Access Link() const;
