@@ -2,9 +2,11 @@
 // The commands in process, where a test holds the clock and the stop state: --wait keeps to its
 // deadline on the clock it is handed; a stop asked for as the first erase goes out, or while
 // blocks are written, ends the update between blocks, as the stop handler asks it to; an
-// interface that would not open is reported for what it is, and progress names the one in use.
+// interface that would not open is reported for what it is, and progress names the one in use;
+// a HID stack that could not start and a change watch that cannot are said on standard error.
 #include "cli/Cli.h"
 
+#include "testsupport/FailingPort.h"
 #include "testsupport/TestClock.h"
 #include "testsupport/Wire.h"
 
@@ -180,6 +182,38 @@ TEST(Wait, EndsAsSoonAsTheDeviceAppears) {
     EXPECT_NE(run.out.str().find("Version: V1.22"), std::string::npos);
 }
 
+// A change watch that cannot start is said on standard error once the command would wait, and
+// --wait then finds the device by its polls alone; a command that does not wait asks for no
+// watch and says nothing of it.
+TEST(Wait, WatchThatCannotStartIsSaidAndThePollsFindTheDevice) {
+    const hid::Result unwatched(hid::Result::Failed, hid::Result::Source::Errno, 24,
+                                "Too many open files");
+    {
+        Rig run;
+        testsupport::FailingPort port(run.port, unwatched);
+        PluggingClock clock(run.bus, 3);
+        std::ostringstream err;
+        cli::Environment env{port, clock, run.out, err, run.stop, "cli"};
+        EXPECT_EQ(cli::Run({"info", "--wait", "10"}, env), cli::EXIT_DONE) << err.str();
+        EXPECT_EQ(err.str(), "cli: device changes cannot be followed (failed (errno 24: Too many "
+                             "open files)): looking every 250 ms\n");
+        // Plugged as the third poll's wait began: that wait ran its whole length.
+        EXPECT_EQ(clock.Waits(), std::vector<std::chrono::milliseconds>(3, 250ms));
+        EXPECT_NE(run.out.str().find("Version: V1.22"), std::string::npos) << run.out.str();
+    }
+    {
+        Rig run;
+        run.bus.PlugDevice(PluggingClock::DeviceFaults());
+        testsupport::FailingPort port(run.port, unwatched);
+        testsupport::TestClock clock;
+        std::ostringstream err;
+        cli::Environment env{port, clock, run.out, err, run.stop, "cli"};
+        EXPECT_EQ(cli::Run({"info"}, env), cli::EXIT_DONE) << err.str();
+        EXPECT_EQ(err.str(), "");
+        EXPECT_NE(run.out.str().find("Version: V1.22"), std::string::npos) << run.out.str();
+    }
+}
+
 // A poll's wait lasts an hour here: only the port's hint can end it.
 TEST(Wait, PortsHintEndsThePollsWaitAtOnce) {
     Rig run;
@@ -309,6 +343,32 @@ TEST(NotOpened, OnlyARealRefusalGetsTheRemedy) {
             const bool all = args.size() > 1;
             EXPECT_EQ(err.str(), (all ? "sim:hid/1: " : "") + c.err);
         }
+    }
+}
+
+// A HID stack that could not start is said on standard error, with the system's reason, before
+// anything else; with it down nothing is listed, so every command ends as with no device and
+// nothing is sent.
+TEST(NotOpened, HidStackThatCouldNotStartIsSaidAndNoDeviceIsFound) {
+    const hid::Result down(hid::Result::Failed, hid::Result::Source::Errno, 12,
+                           "Cannot allocate memory");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"list"},
+                                                 {"info"},
+                                                 {"update"},
+                                                 {"update", "--all"},
+                                                 {"verify"}}) {
+        SCOPED_TRACE(args.front() + (args.size() > 1 ? " --all" : ""));
+        Rig run;
+        run.bus.PlugDevice(PluggingClock::DeviceFaults());
+        testsupport::FailingPort port(run.port, hid::Result::Ok, down);
+        testsupport::TestClock clock;
+        std::ostringstream err;
+        cli::Environment env{port, clock, run.out, err, run.stop, "cli"};
+        EXPECT_EQ(cli::Run(args, env), cli::EXIT_NO_DEVICE);
+        EXPECT_EQ(err.str(), "cli: the HID library could not start (failed (errno 12: Cannot "
+                             "allocate memory))\nNo device found.\n");
+        EXPECT_EQ(run.out.str(), "");
+        EXPECT_TRUE(run.bus.Traffic().empty());
     }
 }
 

@@ -3,6 +3,7 @@
 // once, where the waits themselves would last an hour; a burst of hints costs one search; a
 // refusal right after a hint is tried again before it is shown; and a port that gives no hints
 // leaves the pacing as it always was.
+#include "testsupport/FailingPort.h"
 #include "testsupport/MonitorRig.h"
 #include "testsupport/QuietPort.h"
 #include "testsupport/Wire.h"
@@ -279,6 +280,35 @@ TEST(MonitorWithoutHints, PacingIsTheClocksAlone) {
     // Before it: searches while nothing was there, and while the device was refused, with no
     // retry in between.
     EXPECT_GE(searches, 3u);
+}
+
+// A port that tells of changes but whose watch could not start: the monitor, as the window holds
+// it, falls back to its one-second search, and a device plugged in is found by it.
+TEST(MonitorWithoutHints, WatchThatCannotStartLeavesTheSecondsSearch) {
+    sim::SimBus bus;
+    bus.SetTimeScale(DEFAULT_TIME_SCALE);
+    sim::SimPort simPort(bus);
+    FailingPort port(simPort, hid::Result(hid::Result::Failed, hid::Result::Source::Errno, 24,
+                                          "Too many open files"));
+    tarvex::SharedLink link(port);
+    TestClock clock;
+    EventLog events(bus);
+    tarvex::Monitor monitor(link, clock, events.Sink());
+    ASSERT_TRUE(monitor.Start());
+    ASSERT_TRUE(WaitUntil([&] { return bus.Listings() >= 2; }));
+    bus.PlugDevice(DeviceFaults(0x0122, 0x96));
+    ASSERT_EQ(events.WaitFor(Kind::Recognised), 0);
+    ASSERT_TRUE(WaitUntil([&] { return clock.Waits().size() >= bus.Listings() + 1; }));
+    monitor.Stop();
+
+    // Searches a second apart until the device was found, then its keep-alive.
+    const auto waits = clock.Waits();
+    const std::size_t searches = bus.Listings();
+    ASSERT_GE(searches, 3u);
+    ASSERT_GT(waits.size(), searches);
+    for (std::size_t i = 0; i < searches; ++i)
+        EXPECT_EQ(waits[i], MONITOR_SEARCH_WAIT) << "wait " << i;
+    EXPECT_EQ(waits[searches], MONITOR_KEEPALIVE_WAIT);
 }
 
 } // namespace
