@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
@@ -419,6 +420,84 @@ TEST(LateAnswer, ToTheIdentificationIsNotReadByTheUpdate) {
             EXPECT_EQ(traffic[i].handle == identified, i < update) << "transfer " << i;
         EXPECT_EQ(run.bus.Opens(device), 2u);
         EXPECT_EQ(run.bus.OpenHandles(), 0u);
+    }
+}
+
+// verify right after an identification whose whole-image checksum answer comes late: the late
+// answer is waited for and dropped on the identification's handle, and verify reads each
+// block's checksum on a handle of its own, so it reports the device's true state: a device
+// that holds the release matches in all 35 blocks, and one whose block 7 differs differs in
+// that block alone. Were the late answer taken for a block's, that block would differ, and
+// every block after it would be compared with the previous one's answer.
+TEST(LateAnswer, ToTheIdentificationIsNotReadByVerify) {
+    const struct {
+        const char* name;
+        int wrongBlock;
+        int code;
+        std::string text; // what the report begins with
+    } cases[] = {
+        {"the release on it", -1, cli::EXIT_DONE, "All 35 blocks match release V1.23."},
+        {"block 7 differs", 7, cli::EXIT_DIFFERS,
+         "Checksum error!\n1 of 35 blocks differ from release V1.23:\nblock 7 at 0x08003C00: "
+         "device 0x"},
+    };
+    for (const auto& c : cases) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"verify"}, {"verify", "--all"}}) {
+            const bool all = args.size() > 1;
+            SCOPED_TRACE(std::string(c.name) + (all ? ", --all" : ", one device"));
+            Rig run;
+            run.bus.SetTimeScale(0.01); // the read that gives up waits 20 ms
+            testsupport::TestClock clock;
+            const sim::InterfaceId device = run.bus.PlugDevice(PluggingClock::DeviceFaults());
+            {
+                std::ostringstream out, err;
+                cli::Environment flash{run.port, clock, out, err, run.stop, "cli"};
+                ASSERT_EQ(cli::Run({"update"}, flash), cli::EXIT_DONE) << err.str();
+            }
+            sim::Faults faults = testsupport::LateIdentificationAnswer();
+            faults.wrongChecksumBlock = c.wrongBlock;
+            // Each request takes 0.5 ms here, so the late answer, 10 ms after the read that gave
+            // up, would come while the blocks are read.
+            faults.reportDelayUs = 50000;
+            run.bus.SetFaults(device, faults); // its answers are counted afresh from here
+            run.bus.ClearTraffic();
+            const unsigned opensBefore = run.bus.Opens(device);
+
+            cli::StopSignal stop;
+            std::ostringstream err;
+            cli::Environment env{run.port, clock, run.out, err, stop, "cli"};
+            EXPECT_EQ(cli::Run(args, env), c.code) << err.str();
+            // With --all, one line a device.
+            std::string report = c.text;
+            if (all) std::replace(report.begin(), report.end(), '\n', ' ');
+            if (all) report = "sim:hid/1: " + report;
+            const std::string& shown = c.code == cli::EXIT_DONE ? run.out.str() : err.str();
+            EXPECT_EQ(shown.find(report), 0u) << shown;
+
+            // The identification and the late answer on one handle; on the next, one checksum
+            // request a block, each followed by its own answer, and nothing else.
+            const std::vector<sim::Transfer> traffic = run.bus.Traffic();
+            ASSERT_GT(traffic.size(), 5u);
+            const sim::HandleId identified = traffic[0].handle;
+            EXPECT_FALSE(traffic[3].ok); // the read that gave up
+            EXPECT_TRUE(traffic[4].direction == sim::Direction::Read && traffic[4].ok);
+            std::size_t verify = 5;
+            while (verify < traffic.size() && traffic[verify].direction == sim::Direction::Read &&
+                   traffic[verify].handle == identified)
+                ++verify;
+            ASSERT_EQ(traffic.size() - verify, 2u * tarvex::BLOCK_COUNT);
+            for (std::size_t i = verify; i < traffic.size(); ++i) {
+                EXPECT_NE(traffic[i].handle, identified) << "transfer " << i;
+                EXPECT_TRUE(traffic[i].ok) << "transfer " << i;
+                EXPECT_EQ(traffic[i].direction,
+                          (i - verify) % 2 == 0 ? sim::Direction::Write : sim::Direction::Read)
+                    << "transfer " << i;
+            }
+            EXPECT_EQ(Taken(run.bus, 0xE5), 1u + tarvex::BLOCK_COUNT); // the identification's
+            EXPECT_EQ(run.bus.Opens(device), opensBefore + 2);
+            EXPECT_EQ(run.bus.OpenHandles(), 0u);
+        }
     }
 }
 
