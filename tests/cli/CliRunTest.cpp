@@ -387,6 +387,22 @@ TEST(Progress, NamesTheInterfaceInUse) {
     EXPECT_EQ(err.str().find("sim:hid/1"), std::string::npos) << err.str();
 }
 
+// The traffic of a command after an identification whose checksum answer came late: the
+// identification's four transfers, the third's read giving up, then the late answer read on the
+// same handle, with anything else left there. Everything after is on another handle; it begins
+// at the index returned. At least six transfers.
+std::size_t AfterTheLateAnswer(const std::vector<sim::Transfer>& traffic) {
+    const sim::HandleId identified = traffic[0].handle;
+    EXPECT_FALSE(traffic[3].ok); // the read that gave up
+    EXPECT_TRUE(traffic[4].direction == sim::Direction::Read && traffic[4].ok);
+    std::size_t next = 5;
+    while (next < traffic.size() && traffic[next].direction == sim::Direction::Read)
+        ++next;
+    for (std::size_t i = 0; i < traffic.size(); ++i)
+        EXPECT_EQ(traffic[i].handle == identified, i < next) << "transfer " << i;
+    return next;
+}
+
 // The device answers the identification's checksum request only after the read waiting for it
 // has given up, and comes to every handle open on the device then. The update never reads that
 // answer as its own: it is waited for and dropped on the identification's handle before the
@@ -408,16 +424,8 @@ TEST(LateAnswer, ToTheIdentificationIsNotReadByTheUpdate) {
 
         // The identification and the late answer on one handle, the update on the next, and
         // both closed.
-        const std::vector<sim::Transfer> traffic = run.bus.Traffic();
-        ASSERT_GT(traffic.size(), 5u);
-        const sim::HandleId identified = traffic[0].handle;
-        EXPECT_FALSE(traffic[3].ok); // the read that gave up
-        EXPECT_TRUE(traffic[4].direction == sim::Direction::Read && traffic[4].ok);
-        std::size_t update = 5;
-        while (update < traffic.size() && traffic[update].direction == sim::Direction::Read)
-            ++update;
-        for (std::size_t i = 0; i < traffic.size(); ++i)
-            EXPECT_EQ(traffic[i].handle == identified, i < update) << "transfer " << i;
+        ASSERT_GT(run.bus.Traffic().size(), 5u);
+        AfterTheLateAnswer(run.bus.Traffic());
         EXPECT_EQ(run.bus.Opens(device), 2u);
         EXPECT_EQ(run.bus.OpenHandles(), 0u);
     }
@@ -479,16 +487,9 @@ TEST(LateAnswer, ToTheIdentificationIsNotReadByVerify) {
             // request a block, each followed by its own answer, and nothing else.
             const std::vector<sim::Transfer> traffic = run.bus.Traffic();
             ASSERT_GT(traffic.size(), 5u);
-            const sim::HandleId identified = traffic[0].handle;
-            EXPECT_FALSE(traffic[3].ok); // the read that gave up
-            EXPECT_TRUE(traffic[4].direction == sim::Direction::Read && traffic[4].ok);
-            std::size_t verify = 5;
-            while (verify < traffic.size() && traffic[verify].direction == sim::Direction::Read &&
-                   traffic[verify].handle == identified)
-                ++verify;
+            const std::size_t verify = AfterTheLateAnswer(traffic);
             ASSERT_EQ(traffic.size() - verify, 2u * tarvex::BLOCK_COUNT);
             for (std::size_t i = verify; i < traffic.size(); ++i) {
-                EXPECT_NE(traffic[i].handle, identified) << "transfer " << i;
                 EXPECT_TRUE(traffic[i].ok) << "transfer " << i;
                 EXPECT_EQ(traffic[i].direction,
                           (i - verify) % 2 == 0 ? sim::Direction::Write : sim::Direction::Read)

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -237,44 +238,55 @@ INSTANTIATE_TEST_SUITE_P(
                       RightsCase{"Never", 0, {Kind::NoAccess}, tarvex::MONITOR_ACCESS_RETRIES}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The monitor on the test clock over a port that gives no hints, made over the simulated port
+// with `portArgs`.
+template <class HintlessPort> struct RigWithoutHints {
+    template <class... PortArgs>
+    explicit RigWithoutHints(PortArgs&&... portArgs)
+        : port(simPort, std::forward<PortArgs>(portArgs)...) {
+        bus.SetTimeScale(DEFAULT_TIME_SCALE);
+    }
+    sim::SimBus bus;
+    sim::SimPort simPort{bus};
+    HintlessPort port;
+    tarvex::SharedLink link{port};
+    TestClock clock;
+    EventLog events{bus};
+    // Last, so that it stops before anything it uses goes.
+    tarvex::Monitor monitor{link, clock, events.Sink()};
+};
+
 // Without hints the pacing is the clock's alone: a device plugged in while the monitor waits
 // is found after the full second, one unplugged after the full 200 ms, and a refusal is shown at
 // the search that meets it.
 TEST(MonitorWithoutHints, PacingIsTheClocksAlone) {
-    sim::SimBus bus;
-    bus.SetTimeScale(DEFAULT_TIME_SCALE);
-    sim::SimPort simPort(bus);
-    QuietPort port(simPort);
-    tarvex::SharedLink link(port);
-    TestClock clock;
-    EventLog events(bus);
-    tarvex::Monitor monitor(link, clock, events.Sink());
-    ASSERT_TRUE(monitor.Start());
-    ASSERT_TRUE(WaitUntil([&] { return bus.Listings() >= 2; }));
+    RigWithoutHints<QuietPort> rig;
+    ASSERT_TRUE(rig.monitor.Start());
+    ASSERT_TRUE(WaitUntil([&] { return rig.bus.Listings() >= 2; }));
 
     sim::InterfaceSpec refused = sim::DeviceSpec();
     refused.openResult = hid::Result::NoAccess;
-    const auto device = bus.PlugDevice(DeviceFaults(0x0122, 0x96), refused);
-    ASSERT_EQ(events.WaitFor(Kind::NoAccess), 0);
-    bus.SetOpenResult(device, hid::Result::Ok);
-    ASSERT_EQ(events.WaitFor(Kind::Recognised), 1);
-    ASSERT_TRUE(WaitUntil([&] { return Only(bus.Traffic(), IsKeepAlive).size() >= 2; }));
-    bus.Unplug(device);
-    ASSERT_EQ(events.WaitFor(Kind::Lost), 2);
-    const std::size_t listings = bus.Listings();
-    ASSERT_TRUE(WaitUntil([&] { return bus.Listings() >= listings + 2; }));
-    monitor.Stop();
+    const auto device = rig.bus.PlugDevice(DeviceFaults(0x0122, 0x96), refused);
+    ASSERT_EQ(rig.events.WaitFor(Kind::NoAccess), 0);
+    rig.bus.SetOpenResult(device, hid::Result::Ok);
+    ASSERT_EQ(rig.events.WaitFor(Kind::Recognised), 1);
+    ASSERT_TRUE(WaitUntil([&] { return Only(rig.bus.Traffic(), IsKeepAlive).size() >= 2; }));
+    rig.bus.Unplug(device);
+    ASSERT_EQ(rig.events.WaitFor(Kind::Lost), 2);
+    const std::size_t listings = rig.bus.Listings();
+    ASSERT_TRUE(WaitUntil([&] { return rig.bus.Listings() >= listings + 2; }));
+    rig.monitor.Stop();
 
     // Searches a second apart until the device opened, keep-alives 200 ms apart until one
     // failed, searches a second apart again.
-    const auto waits = clock.Waits();
+    const auto waits = rig.clock.Waits();
     std::size_t i = 0;
     while (i < waits.size() && waits[i] == MONITOR_SEARCH_WAIT)
         ++i;
     const std::size_t searches = i;
     while (i < waits.size() && waits[i] == MONITOR_KEEPALIVE_WAIT)
         ++i;
-    EXPECT_EQ(i - searches, Only(bus.Traffic(), IsKeepAlive).size() + 1);
+    EXPECT_EQ(i - searches, Only(rig.bus.Traffic(), IsKeepAlive).size() + 1);
     for (; i < waits.size(); ++i)
         EXPECT_EQ(waits[i], MONITOR_SEARCH_WAIT) << "wait " << i;
     // Before it: searches while nothing was there, and while the device was refused, with no
@@ -285,25 +297,18 @@ TEST(MonitorWithoutHints, PacingIsTheClocksAlone) {
 // A port that tells of changes but whose watch could not start: the monitor, as the window holds
 // it, falls back to its one-second search, and a device plugged in is found by it.
 TEST(MonitorWithoutHints, WatchThatCannotStartLeavesTheSecondsSearch) {
-    sim::SimBus bus;
-    bus.SetTimeScale(DEFAULT_TIME_SCALE);
-    sim::SimPort simPort(bus);
-    FailingPort port(simPort, hid::Result(hid::Result::Failed, hid::Result::Source::Errno, 24,
-                                          "Too many open files"));
-    tarvex::SharedLink link(port);
-    TestClock clock;
-    EventLog events(bus);
-    tarvex::Monitor monitor(link, clock, events.Sink());
-    ASSERT_TRUE(monitor.Start());
-    ASSERT_TRUE(WaitUntil([&] { return bus.Listings() >= 2; }));
-    bus.PlugDevice(DeviceFaults(0x0122, 0x96));
-    ASSERT_EQ(events.WaitFor(Kind::Recognised), 0);
-    ASSERT_TRUE(WaitUntil([&] { return clock.Waits().size() >= bus.Listings() + 1; }));
-    monitor.Stop();
+    RigWithoutHints<FailingPort> rig(
+        hid::Result(hid::Result::Failed, hid::Result::Source::Errno, 24, "Too many open files"));
+    ASSERT_TRUE(rig.monitor.Start());
+    ASSERT_TRUE(WaitUntil([&] { return rig.bus.Listings() >= 2; }));
+    rig.bus.PlugDevice(DeviceFaults(0x0122, 0x96));
+    ASSERT_EQ(rig.events.WaitFor(Kind::Recognised), 0);
+    ASSERT_TRUE(WaitUntil([&] { return rig.clock.Waits().size() >= rig.bus.Listings() + 1; }));
+    rig.monitor.Stop();
 
     // Searches a second apart until the device was found, then its keep-alive.
-    const auto waits = clock.Waits();
-    const std::size_t searches = bus.Listings();
+    const auto waits = rig.clock.Waits();
+    const std::size_t searches = rig.bus.Listings();
     ASSERT_GE(searches, 3u);
     ASSERT_GT(waits.size(), searches);
     for (std::size_t i = 0; i < searches; ++i)
