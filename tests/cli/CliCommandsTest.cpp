@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace clitest;
@@ -231,7 +232,10 @@ TEST(AllDevices, FourInParallelOneFailingEndsWithTheWorstCode) {
     const ProcessResult result = RunDemo(
         {"--devices", "4", "--only-device", "3", "--wrong-checksum-block", "7", "update", "--all"});
     EXPECT_EQ(result.code, 3);
-    const std::string ok = ": Update and Verify OK! " + Lines(SuccessText())[1] + " Release V1.23";
+    // With more than one device each confirmation is one line: its lines joined by spaces.
+    std::string oneLine = testsupport::ExpectedSuccessText();
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    const std::string ok = ": " + oneLine;
     EXPECT_EQ(result.out, "sim:hid/1" + ok + "\nsim:hid/2" + ok + "\nsim:hid/4" + ok + "\n");
     EXPECT_NE(result.err.find("\nsim:hid/3: Checksum error!\n"), std::string::npos) << result.err;
 

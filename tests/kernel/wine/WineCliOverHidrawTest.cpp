@@ -6,12 +6,11 @@
 // device pulled out mid-update, the port's calls on a pulled-out device and a device that never
 // answers. Each case has a Wine session of its own.
 #include "GuestDevices.h"
+#include "testsupport/ReleaseTexts.h"
 
 #include "device/Protocol.h"
-#include "device/Version.h"
 #include "monitor/MonitorEvent.h"
 #include "update/Payload.h"
-#include "update/Update.h"
 #include "update/UpdateSteps.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +22,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <numeric>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -167,12 +165,6 @@ private:
     pid_t m_keeper = -1;
 };
 
-// The sum modulo 2^32 of the checksums the table expects, as the success message shows it.
-std::uint32_t TableSum() {
-    return std::accumulate(std::begin(tarvex::EXPECTED_CHECKSUMS),
-                           std::end(tarvex::EXPECTED_CHECKSUMS), std::uint32_t{0});
-}
-
 // A device at V1.22 that reports the release's version once the release is on it.
 sim::Faults UpdatableDevice() {
     sim::Faults faults = guest::DeviceAt(0x0122);
@@ -222,11 +214,11 @@ TEST_P(WineCli, ListsIdentifiesUpdatesAndVerifiesTheDevice) {
     EXPECT_EQ(info.code, 0) << info.err;
     EXPECT_EQ(info.out, std::string("Device:  ") + tarvex::DEVICE_NAME_TEXT + "\nPath:    " + path +
                             "\nVersion: V1.22\nMode:    0x96\nRelease: " +
-                            tarvex::FormatVersion(tarvex::FILE_VERSION) + "\n");
+                            testsupport::BUILT_IN_RELEASE + "\n");
 
     const WineRun update = RunCli(GetParam(), {"update"});
     EXPECT_EQ(update.code, 0) << update.err;
-    EXPECT_EQ(update.out, tarvex::SuccessText(TableSum(), tarvex::FILE_VERSION) + "\n");
+    EXPECT_EQ(update.out, testsupport::ExpectedSuccessText() + "\n");
     const std::size_t size = std::size_t{tarvex::BLOCK_COUNT} * tarvex::BLOCK_SIZE;
     EXPECT_EQ(device.loader.ReadFlash(tarvex::APP_FLASH_BASE, size),
               std::vector<std::uint8_t>(tarvex::FIRMWARE_IMAGE, tarvex::FIRMWARE_IMAGE + size))

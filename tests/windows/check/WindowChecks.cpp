@@ -12,15 +12,14 @@
 #include "win32/MainWindow.h"
 #include "win32/WindowMessages.h"
 
-#include "device/Version.h"
 #include "monitor/MonitorEvent.h"
 #include "res/Resource.h"
 #include "sim/SimBus.h"
 #include "sim/SimPort.h"
 #include "testsupport/DrawnEvents.h"
+#include "testsupport/ReleaseTexts.h"
 #include "testsupport/TestClock.h"
 #include "update/Payload.h"
-#include "update/Update.h"
 #include "update/UpdateSteps.h"
 
 #include <commctrl.h>
@@ -187,9 +186,6 @@ std::vector<std::string> ChildTexts(HWND window) {
 void CheckUpdate() {
     Rig rig;
     const sim::InterfaceId device = rig.bus.PlugDevice();
-    std::uint32_t sum = 0;
-    for (std::uint32_t checksum : tarvex::EXPECTED_CHECKSUMS)
-        sum += checksum;
     bool boxSeen = false;
     check::WhenShown(MAIN_CAPTION, [&](HWND main) {
         CHECK(check::DispatchUntil(
@@ -201,8 +197,7 @@ void CheckUpdate() {
             boxSeen = true;
             CHECK(GetWindow(box, GW_OWNER) == main);
             const std::vector<std::string> texts = ChildTexts(box);
-            CHECK(std::count(texts.begin(), texts.end(),
-                             tarvex::SuccessText(sum, tarvex::FILE_VERSION)) == 1);
+            CHECK(std::count(texts.begin(), texts.end(), testsupport::ExpectedSuccessText()) == 1);
             CHECK_EQ_NUM(ProgressPosition(main), tarvex::PROGRESS_STEPS);
             CHECK_EQ_NUM(SendDlgItemMessageA(main, IDC_PROGRESS, PBM_GETRANGE, FALSE, 0),
                          tarvex::PROGRESS_STEPS);

@@ -20,9 +20,12 @@ inline std::uint32_t TableSum(std::uint32_t n = tarvex::BLOCK_COUNT) {
     return sum;
 }
 
+// The built-in release's version as the user reads it.
+inline constexpr char BUILT_IN_RELEASE[] = "V1.23";
+
 // The confirmation for a sum and the release's version as shown.
 inline std::string ExpectedSuccessText(std::uint32_t sum = TableSum(),
-                                       const char* release = "V1.23") {
+                                       const char* release = BUILT_IN_RELEASE) {
     char text[128];
     std::snprintf(text, sizeof text, "Update and Verify OK!\nCheckSum:0x%08X\nRelease %s",
                   static_cast<unsigned>(sum), release);
