@@ -300,9 +300,11 @@ TEST_P(WineCli, SilentDeviceGivesAReadErrorWithinTheBound) {
     const WineRun info = RunCli(GetParam(), {"info"});
     EXPECT_EQ(info.code, 3) << info.out << info.err;
     EXPECT_NE(info.err.find("Device version Read Error!"), std::string::npos) << info.err;
-    // Identification reads twice (version and checksum), each at most one read bound; the
-    // margin is for the walk and the start of a Wine process in software emulation.
-    const auto limit = start.took + 2 * tarvex::REPORT_READ_TIMEOUT + 15s;
+    // Identification waits three times, each within its bound: the version's read, the wait
+    // for that answer before the checksum request (it may still come late), and the checksum's
+    // read. The margin is for the walk and the start of a Wine process in software emulation.
+    const auto limit =
+        start.took + 2 * tarvex::REPORT_READ_TIMEOUT + tarvex::LATE_ANSWER_WAIT + 15s;
     EXPECT_LT(info.took, limit) << "the reads were not bounded";
     EXPECT_EQ(device.loader.Device().InputCount(), 0u);
 }
