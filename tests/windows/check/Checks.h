@@ -12,3 +12,5 @@ void CheckMainWindow();
 void CheckAccessibility();
 void CheckWindowPort();
 void CheckResources(const char* exePath);
+// The UTF-8 to UTF-16 conversion of the window's texts.
+void CheckWiden();

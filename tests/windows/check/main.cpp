@@ -2,7 +2,7 @@
 // Checks of the Windows program under Wine: the main window over the simulated bus (its
 // controls against the template data, the system menu and the About box, the keys and the
 // close, the monitor's events, a whole update), the fields' names as MSAA reads them, the HID
-// port's calls and error mapping, and the executable's resources.
+// port's calls and error mapping, the executable's resources, and the conversion of the texts.
 // usage: tarvex-win32-check PATH-OF-tarvex-updater.exe
 #include "Check.h"
 #include "Checks.h"
@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     CheckAccessibility();
     CheckWindowPort();
     CheckResources(argv[1]);
+    CheckWiden();
     std::printf("%s: %d failed check(s)\n", check::Failures() ? "FAILED" : "passed",
                 check::Failures());
     return check::Failures() ? 1 : 0;

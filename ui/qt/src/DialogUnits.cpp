@@ -19,7 +19,7 @@ int MulDiv(int number, int numerator, int denominator) {
 } // namespace
 
 QFont DialogFont(const char* typeface, int pointSize) {
-    QFont font(QString::fromLatin1(typeface), pointSize);
+    QFont font(QString::fromUtf8(typeface), pointSize);
     font.setStyleHint(QFont::SansSerif);
     // Linux desktops rarely have the templates' face; font matching would then pick whatever
     // it likes, so fall back to the desktop's own sans-serif explicitly.
