@@ -14,10 +14,10 @@
 //
 // Changes to the set of interfaces come from the system's device events (HidrawChanges.h),
 // followed once a watch asks for them and until the port is destroyed.
+#include "EventFedPort.h"
 #include "HidrawChanges.h"
 #include "SystemError.h"
 
-#include "hid/ChangeHints.h"
 #include "hid/HidPort.h"
 
 #include <hidapi/hidapi.h>
@@ -115,8 +115,12 @@ private:
     hid_device* m_device;
 };
 
-class HidapiPort : public Port {
+// A hidraw node is refused as busy (BusyHint) only to an opener that asked for it exclusively.
+class HidapiPort : public EventFedPort {
 public:
+    HidapiPort()
+        : EventFedPort([](ChangeHints& hints) { return std::make_unique<HidrawChanges>(hints); }) {}
+
     std::vector<InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override {
         std::vector<InterfaceInfo> found;
         {
@@ -154,20 +158,7 @@ public:
                 "trigger'."};
     }
 
-    // A hidraw node is refused as busy only to an opener that asked for it exclusively.
-    AccessHint BusyHint() const override {
-        return {"Busy: another program holds the device",
-                "another program holds the device; close it and try again."};
-    }
-
-    std::unique_ptr<ChangeWatch> WatchChanges(std::function<void()> changed) override {
-        return m_changes.Watch(std::move(changed));
-    }
-    Result WatchResult() const override { return m_changes.Started(); }
     Result StartResult() override { return InitOnce(); }
-
-private:
-    ChangeFeed m_changes{[](ChangeHints& hints) { return std::make_unique<HidrawChanges>(hints); }};
 };
 
 } // namespace

@@ -13,10 +13,10 @@
 // Changes to the set of interfaces come from the system's device notifications
 // (HidInterfaceChanges.h), registered once a watch asks for them and until the port is
 // destroyed.
+#include "EventFedPort.h"
 #include "HidInterfaceChanges.h"
 #include "SystemError.h"
 
-#include "hid/ChangeHints.h"
 #include "hid/HidPort.h"
 
 #include <windows.h>
@@ -233,8 +233,12 @@ private:
     OwnedHandle m_handle;
 };
 
-class WindowsPort : public Port {
+class WindowsPort : public EventFedPort {
 public:
+    WindowsPort()
+        : EventFedPort(
+              [](ChangeHints& hints) { return std::make_unique<HidInterfaceChanges>(hints); }) {}
+
     std::vector<InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override {
         std::vector<InterfaceInfo> found;
         GUID hidGuid;
@@ -268,21 +272,6 @@ public:
                 "close any program that holds the device, or run from an account that may open "
                 "HID devices."};
     }
-
-    // The opener that holds it is another program: a second updater, or a tool of the maker's.
-    AccessHint BusyHint() const override {
-        return {"Busy: another program holds the device",
-                "another program holds the device; close it and try again."};
-    }
-
-    std::unique_ptr<ChangeWatch> WatchChanges(std::function<void()> changed) override {
-        return m_changes.Watch(std::move(changed));
-    }
-    Result WatchResult() const override { return m_changes.Started(); }
-
-private:
-    ChangeFeed m_changes{
-        [](ChangeHints& hints) { return std::make_unique<HidInterfaceChanges>(hints); }};
 };
 
 } // namespace

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// What the two platform ports share: their watches on the set of interfaces, fed by the
+// platform's source of device events (started with the first watch, and why it could not start
+// when it could not), and what to tell a user whose device another program holds. Header only.
+#pragma once
+
+#include "hid/ChangeHints.h"
+#include "hid/HidPort.h"
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace hid {
+
+class EventFedPort : public Port {
+public:
+    explicit EventFedPort(ChangeFeed::Starter startSource) : m_changes(std::move(startSource)) {}
+
+    // On either platform the one that holds it is another program: a second updater, or a
+    // tool of the maker's.
+    AccessHint BusyHint() const override {
+        return {"Busy: another program holds the device",
+                "another program holds the device; close it and try again."};
+    }
+
+    std::unique_ptr<ChangeWatch> WatchChanges(std::function<void()> changed) override {
+        return m_changes.Watch(std::move(changed));
+    }
+    Result WatchResult() const override { return m_changes.Started(); }
+
+private:
+    ChangeFeed m_changes;
+};
+
+} // namespace hid
