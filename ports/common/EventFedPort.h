@@ -17,8 +17,8 @@ class EventFedPort : public Port {
 public:
     explicit EventFedPort(ChangeFeed::Starter startSource) : m_changes(std::move(startSource)) {}
 
-    // On either platform the one that holds it is another program: a second updater, or a
-    // tool of the maker's.
+    // On either platform the one that holds it is another program: a second updater, or any
+    // other tool that talks to the device.
     AccessHint BusyHint() const override {
         return {"Busy: another program holds the device",
                 "another program holds the device; close it and try again."};
