@@ -114,9 +114,9 @@ for size in 64:x86_64:$WINE64 32:i686:/usr/lib/wine/wine; do
     step "$bits-bit 2: Update"
     message=$(update_says click)
     [ "$message" = "$SUCCESS" ] || fail "$bits-bit: the update ended with \"$message\", not \"$SUCCESS\""
+    # The bar's range is a step for each of the 35 blocks and one for the closing version.
     bar=$(probe progress)
-    [ "${bar%/*}" = "${bar#*/}" ] && [ "${bar#*/}" -gt 0 ] ||
-        fail "$bits-bit: the bar stood at $bar, not at its end"
+    [ "$bar" = 36/36 ] || fail "$bits-bit: the bar stood at $bar, not at 36 of 36"
     probe ok
     wait_for 60 "$NAME|$RELEASE_VERSION|enabled" shown || fail "$bits-bit: the device did not report the release"
 
