@@ -209,7 +209,7 @@ private:
     // counts as done.
     template <typename StartTransfer> Result RunBounded(StartTransfer start, DWORD boundMs) {
         TransferEvent event;
-        if (!event.IsValid()) return Result::Failed;
+        if (!event.IsValid()) return FromError(GetLastError());
         OVERLAPPED overlapped{};
         overlapped.hEvent = event.Get();
 
