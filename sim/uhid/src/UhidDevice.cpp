@@ -46,9 +46,12 @@ std::string MakeUniq() {
     return "tarvex-uhid-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
 
-void CopyString(uint8_t* dest, size_t size, const std::string& s) {
-    std::strncpy(reinterpret_cast<char*>(dest), s.c_str(), size - 1);
-    dest[size - 1] = 0;
+// Into one of the event's fixed-size text fields, cut to fit and always terminated.
+void CopyString(std::span<uint8_t> dest, const std::string& s) {
+    if (dest.empty()) return;
+    const std::size_t n = std::min(s.size(), dest.size() - 1);
+    std::copy_n(s.begin(), n, dest.begin());
+    std::fill(dest.begin() + n, dest.end(), uint8_t{0});
 }
 
 // The hidraw node whose HID device carries this uniq string, or empty.
@@ -103,9 +106,9 @@ bool UhidDevice::Plug(std::string* error) {
     }
     uhid_event ev{};
     ev.type = UHID_CREATE2;
-    CopyString(ev.u.create2.name, sizeof ev.u.create2.name, m_identity.name);
-    CopyString(ev.u.create2.phys, sizeof ev.u.create2.phys, "tarvex-uhid/input0");
-    CopyString(ev.u.create2.uniq, sizeof ev.u.create2.uniq, m_identity.uniq);
+    CopyString({ev.u.create2.name, sizeof ev.u.create2.name}, m_identity.name);
+    CopyString({ev.u.create2.phys, sizeof ev.u.create2.phys}, "tarvex-uhid/input0");
+    CopyString({ev.u.create2.uniq, sizeof ev.u.create2.uniq}, m_identity.uniq);
     ev.u.create2.rd_size = sizeof kReportDescriptor;
     ev.u.create2.bus = BUS_USB;
     ev.u.create2.vendor = m_identity.vendor;
@@ -114,7 +117,7 @@ bool UhidDevice::Plug(std::string* error) {
     std::memcpy(ev.u.create2.rd_data, kReportDescriptor, sizeof kReportDescriptor);
     ev.u.create2.rd_data[kInputCountAt] = m_identity.inputSize;
     m_plugged = true; // before the event: the kernel may deliver output at once
-    if (!Send(&ev, sizeof ev)) {
+    if (!Send(ev)) {
         m_plugged = false;
         return fail("UHID_CREATE2");
     }
@@ -125,12 +128,12 @@ void UhidDevice::Unplug() {
     if (!m_plugged.exchange(false)) return;
     uhid_event ev{};
     ev.type = UHID_DESTROY;
-    Send(&ev, sizeof ev);
+    Send(ev);
 }
 
-bool UhidDevice::Send(const void* event, size_t size) {
+bool UhidDevice::Send(const uhid_event& event) {
     std::lock_guard<std::mutex> lock(m_sendLock);
-    return write(m_fd, event, size) == static_cast<ssize_t>(size);
+    return write(m_fd, &event, sizeof event) == static_cast<ssize_t>(sizeof event);
 }
 
 bool UhidDevice::SendInput(std::span<const uint8_t> data) {
@@ -140,7 +143,7 @@ bool UhidDevice::SendInput(std::span<const uint8_t> data) {
     ev.u.input2.size = static_cast<uint16_t>(data.size());
     std::ranges::copy(data, ev.u.input2.data);
     Record(UhidEvent::Input, data);
-    if (Send(&ev, sizeof ev)) return true;
+    if (Send(ev)) return true;
     Unrecord();
     return false;
 }
@@ -183,7 +186,7 @@ void UhidDevice::EventLoop() {
             reply.type = UHID_GET_REPORT_REPLY;
             reply.u.get_report_reply.id = ev.u.get_report.id;
             reply.u.get_report_reply.err = EIO;
-            Send(&reply, sizeof reply);
+            Send(reply);
             break;
         }
         case UHID_SET_REPORT: {
@@ -191,7 +194,7 @@ void UhidDevice::EventLoop() {
             reply.type = UHID_SET_REPORT_REPLY;
             reply.u.set_report_reply.id = ev.u.set_report.id;
             reply.u.set_report_reply.err = EIO;
-            Send(&reply, sizeof reply);
+            Send(reply);
             break;
         }
         default:
@@ -220,7 +223,7 @@ void UhidDevice::OnOutput(std::span<const uint8_t> data) {
     std::ranges::copy(answer.data, ev.u.input2.data);
     // Logged before it is sent: whoever reads the answer finds it in the log already.
     Record(UhidEvent::Input, answer.data);
-    if (!Send(&ev, sizeof ev)) Unrecord();
+    if (!Send(ev)) Unrecord();
 }
 
 void UhidDevice::Unrecord() {

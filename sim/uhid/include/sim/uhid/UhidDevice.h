@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+struct uhid_event; // <linux/uhid.h>
+
 namespace sim::uhid {
 
 constexpr uint16_t DEVICE_VENDOR_ID = 0x0483;
@@ -81,7 +83,7 @@ public:
 
 private:
     void EventLoop();
-    bool Send(const void* event, size_t size);
+    bool Send(const uhid_event& event);
     void OnOutput(std::span<const uint8_t> data);
     void Record(UhidEvent::Kind kind, std::span<const uint8_t> data = {});
     void Unrecord(); // the input just recorded could not be sent
