@@ -38,11 +38,16 @@ echo "list: exit $list_code, stdout \"$list_out\", stderr \"$list_err\""
 [ -z "$list_out" ] || fail "list with no device printed \"$list_out\" on standard output"
 [ "$list_err" = "No device found." ] || fail "list with no device said \"$list_err\""
 
-# Its lines as they come, so that a case that holds it up shows.
-set +e -o pipefail
+# Its lines as they come, so that a case that holds it up shows. They go to a file, followed
+# until the check ends, not through a pipe: a Wine process that the check's windows start (the
+# desktop) may outlive it holding what it inherited, and a pipe would then never end.
+set +e
 timeout 600 "$WINE" "$build/tests/windows/tarvex-cli-events-check.exe" \
-    "$(windows_path "$build/ui/cli/tarvex-updater-cli-demo.exe")" 2>&1 | sed -u 's/\r$//'
+    "$(windows_path "$build/ui/cli/tarvex-updater-cli-demo.exe")" >"$tmp/events" 2>&1 &
+events_pid=$!
+tail -n +1 -f --pid="$events_pid" "$tmp/events" | sed -u 's/\r$//'
+wait "$events_pid"
 events_code=$?
-set -e +o pipefail
+set -e
 [ "$events_code" = 0 ] || fail "the console's events check ended with $events_code"
 echo "PASSED"
