@@ -39,6 +39,9 @@ echo "== The second build ($second)"
     set -e
     umask 077
     export TZ=Pacific/Kiritimati LC_ALL=C
+    # A real second build: nothing compiled is taken from the first one's cache.
+    export CCACHE_DISABLE=1
+    unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
     cmake -S "$root" -B "$second/linux" -G "$generator" "${options[@]}" >/dev/null
     cmake --build "$second/linux" -j"${TARVEX_JOBS:-2}" --target tarvex-updater \
         tarvex-updater-cli tarvex_dist_compressed tarvex_dist_readme

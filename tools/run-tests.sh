@@ -29,6 +29,19 @@ $(printf '    %-44s %6d s' "$name" $(($(date +%s) - phase_started)))"
 
 timed "install missing packages" "$root/tools/setup-deps.sh" test || exit 1
 
+# Compiled objects are kept between runs in the test cache (tools/test-cache.sh): ccache finds
+# one again only for the same compiler, options and preprocessed source, paths taken relative to
+# the clone, so a fresh clone of a commit built before compiles little. The reproducibility
+# check's second build compiles everything itself.
+. "$root/tools/test-cache.sh"
+if command -v ccache >/dev/null; then
+    CCACHE_DIR=$(test_cache_dir ccache)
+    CCACHE_BASEDIR=$root CCACHE_MAXSIZE=8G
+    CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    export CCACHE_DIR CCACHE_BASEDIR CCACHE_MAXSIZE CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
+    ccache --zero-stats >/dev/null
+fi
+
 # --- Style: every C++ source as .clang-format has it (`cmake --build build --target format`).
 echo "=== Format"
 timed "format check" "$root/tools/format.sh" --check || { echo "format check failed"; failed=1; }
@@ -78,6 +91,12 @@ $failures}"
     fi
 done
 
+if command -v ccache >/dev/null; then
+    phases="$phases
+$(ccache --print-stats | awk -F'\t' '$1 ~ /^(direct|preprocessed)_cache_hit$/ { hit += $2 }
+        $1 == "cache_miss" { miss += $2 }
+        END { printf "    %-44s %6d of %d", "compilations found in the cache", hit, hit + miss }')"
+fi
 echo "=== Time of each phase (tests over 30 s under their run):$phases
 $(printf '    %-44s %6d s' "the whole test command" $(($(date +%s) - run_started)))"
 # CTest's summary of each run, in the order normal, asan+ubsan, tsan.

@@ -25,7 +25,8 @@ libhidapi-dev libudev-dev fonts-dejavu-core"
 DEB_PACKAGES="dpkg-dev file groff-base"
 # A release: the package, and the Windows downloads (mingw-w64, python3 for the icon, zip).
 RELEASE_PACKAGES="g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python3 zip git"
-# Tests: GoogleTest, benchmarks, zlib (the checksum reference). The kernel test's guest: qemu,
+# Tests: ccache (the test command's compiled objects, kept between runs), GoogleTest,
+# benchmarks, zlib (the checksum reference). The kernel test's guest: qemu,
 # busybox, cpio, kmod, zstd, xz, fontconfig, and udev (the daemon the guest on this machine's
 # own root runs, as every desktop does). The Windows checks: python3 (PE check), unzip,
 # Wine for both word sizes (wine32 is an i386 package: the machine takes on the i386
@@ -35,7 +36,7 @@ RELEASE_PACKAGES="g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python
 # weston. The screen reader's view: the session and accessibility buses, pyatspi, and a window
 # manager (openbox). The package's checks:
 # desktop-file-utils, appstream, lintian; the reproducibility check's report: diffoscope.
-TEST_PACKAGES="zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
+TEST_PACKAGES="ccache zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
 qemu-system-x86 busybox-static cpio kmod zstd xz-utils fontconfig udev
 unzip wine64 wine32:i386 fonts-wine strace
 xvfb x11-apps imagemagick librsvg2-bin xdotool weston

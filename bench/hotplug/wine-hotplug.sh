@@ -19,9 +19,11 @@ if [ -z "${TARVEX_WINE_PREFIX:-}" ]; then
     [ -x /usr/lib/wine/wine64 ] && [ -x /usr/lib/wine/wine ] ||
         { echo "SKIPPED: Wine with its 32-bit part is not installed"; exit 77; }
     # The prefix is the one the i686 Wine tests and the window's checks share.
+    . "$here/../../tools/test-cache.sh"
+    prefixes=$(test_cache_dir wine-prefix)
     exec bash "$here/../../tests/kernel/run-in-guest.sh" --cache "$3" --work "$4" \
-        --share "$windows" --timeout 2400 -- \
-        bash "$here/../../tests/windows/guest-prefix.sh" "$windows/i686" \
+        --share "$windows" --share "$prefixes" --timeout 2400 -- \
+        bash "$here/../../tests/windows/guest-prefix.sh" "$prefixes" \
         bash "$0" "$windows" "$bench" "$3" "$4" "$cycles"
 fi
 . "$here/../../tools/xvfb-session.sh"

@@ -1,13 +1,14 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the scripts that boot the kernel test's guest: the Debian kernel and the modules the
-# guests load, downloaded once per cache folder.
+# guests load, downloaded once and kept in the test cache (tools/test-cache.sh) under a key of
+# this file, which names the modules; runs that share the cache take turns to fetch it.
 #  - hid, hid-generic, uhid: virtual devices behind the real hidraw driver;
 #  - virtio and 9p: the guest that runs on this machine's own root (run-in-guest.sh) mounts it
 #    read-only over 9p.
 # The caller defines skip() (exit 77 with a reason) and say().
 #   guest_tools_ready               sets QEMU and BUSYBOX, or skips for want of them
-#   kernel_cache_ready CACHE_DIR
-
+#   kernel_cache_ready CACHE_DIR    sets CACHE to the kernel's folder under CACHE_DIR, fetched
+#                                   if it is not there yet
 # Each module's folder under kernel/ in the package, in the order insmod loads them.
 KERNEL_HID_MODULES="drivers/hid/hid drivers/hid/hid-generic drivers/hid/uhid"
 KERNEL_9P_MODULES="drivers/virtio/virtio_ring drivers/virtio/virtio drivers/virtio/virtio_pci_legacy_dev
@@ -29,16 +30,22 @@ guest_tools_ready() {
 }
 
 kernel_cache_ready() {
-    local cache=$1 m
+    local m key
+    key=$(sha256sum <"${BASH_SOURCE[0]}" | cut -c1-16)
+    mkdir -p "$1"
+    CACHE="$1/$key"
+    exec {kernel_lock}>"$1/.lock"
+    flock "$kernel_lock"
     for m in $KERNEL_HID_MODULES $KERNEL_9P_MODULES; do
-        [ -f "$cache/modules/$(basename "$m").ko" ] || { _kernel_fetch "$cache"; return; }
+        [ -f "$CACHE/modules/$(basename "$m").ko" ] || { _kernel_fetch "$CACHE"; break; }
     done
-    [ -f "$cache/kernel-version" ] || _kernel_fetch "$cache"
+    [ -f "$CACHE/kernel-version" ] || _kernel_fetch "$CACHE"
+    flock -u "$kernel_lock"
 }
 
 _kernel_fetch() {
     local cache=$1 dl="$1/dl" apt_opts=(-qq)
-    say "fetching the kernel package into $cache (once per build folder)"
+    say "fetching the kernel package into $cache (kept for later runs)"
     [ "$(id -u)" = 0 ] && apt_opts+=(-o APT::Sandbox::User=root)
     rm -rf "$cache" && mkdir -p "$dl"
     if ! (cd "$dl" && apt-get "${apt_opts[@]}" download linux-image-amd64); then

@@ -8,7 +8,7 @@
 #
 # Usage: run-kernel-test.sh --cache DIR --work DIR --guest PROGRAM [--file PATH]...
 #                           [--tree DIR]... [--init SCRIPT] [--memory MB] [--timeout SECONDS]
-#   --cache   keeps the downloaded kernel package and what is extracted from it (reused)
+#   --cache   keeps the kernel and its modules from the downloaded package (reused)
 #   --work    scratch folder for the initramfs and the serial log (rebuilt every run)
 #   --guest   the test program, run as root by the guest's init
 #   --file    further programs to put in the guest's /bin (their libraries come along)

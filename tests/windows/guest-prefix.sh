@@ -1,21 +1,24 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # In the kernel test's guest: gives the Wine tests a prefix with both halves set up, then runs
-# the test. The first run makes it with wineboot (minutes under software emulation) and keeps it
-# as BUILD/wine-prefix-wow64.tar.gz; its modules become links into the Wine tree first, which
-# takes the prefix from over a gigabyte down to a few megabytes. Later runs unpack it.
-# usage: guest-prefix.sh WINDOWS_BUILD_DIR SCRIPT [ARG]...
+# the test. The prefix is kept as an archive in CACHE_DIR (the test cache, tools/test-cache.sh),
+# under a key of the Wine packages' versions and this script, so it is made again whenever one
+# of them changes. Making it takes wineboot minutes under software emulation; its modules
+# become links into the Wine tree first, which takes the prefix from over a gigabyte down to a
+# few megabytes. Later runs, of this test command or a later one, unpack it.
+# usage: guest-prefix.sh CACHE_DIR SCRIPT [ARG]...
 set -euo pipefail
-build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../tools/test-cache.sh"
+cache=$1
 shift
-archive="$build/wine-prefix-wow64.tar.gz"
 export TARVEX_WINE_PREFIX=/root/wine-prefix
-# Made again when Wine changes.
-stamp="$(dpkg-query -W -f='${Version}' wine64 2>/dev/null || true)"
-if [ -f "$archive" ] && [ "$(cat "$archive.stamp" 2>/dev/null)" = "$stamp" ]; then
+versions=$(dpkg-query -W -f='${Package}:${Architecture} ${Version}\n' wine64 wine32:i386 2>/dev/null || true)
+archive="$cache/wow64-$(test_cache_key "$versions" "$0").tar.gz"
+if [ -f "$archive" ]; then
     tar -xzf "$archive" -C /root
 else
-    echo "making a Wine prefix with its 32-bit half (once per Windows build folder)"
+    echo "making a Wine prefix with its 32-bit half (kept as $archive)"
     started=$(date +%s)
     WINEPREFIX=$TARVEX_WINE_PREFIX WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" \
         /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
@@ -31,9 +34,11 @@ else
     windows=$TARVEX_WINE_PREFIX/drive_c/windows
     link_modules "$windows/system32" /usr/lib/x86_64-linux-gnu/wine/x86_64-windows
     link_modules "$windows/syswow64" /usr/lib/i386-linux-gnu/wine/i386-windows
-    tar -czf "$archive.part" -C /root wine-prefix
-    mv "$archive.part" "$archive"
-    echo "$stamp" >"$archive.stamp"
-    echo "prefix made in $(($(date +%s) - started)) s, kept as $archive ($(du -h "$archive" | cut -f1))"
+    # Written whole under another name first: a run that ends midway leaves no archive behind
+    # that a later one would take. Archives of other keys are stale.
+    tar -czf "$archive.$$.part" -C /root wine-prefix
+    find "$cache" -maxdepth 1 -name 'wow64-*.tar.gz' ! -name "${archive##*/}" -delete
+    mv "$archive.$$.part" "$archive"
+    echo "prefix made in $(($(date +%s) - started)) s ($(du -h "$archive" | cut -f1))"
 fi
 exec "$@"

@@ -31,9 +31,9 @@ for f in tarvex-updater-cli.exe tests/windows/tarvex-wine-keeper.exe; do
     [ -f "$win64/$f" ] || skip "$win64/$f is not built (tools/build-windows.sh builds it)"
 done
 
-# Made again when Wine or this script changes.
-stamp="$(dpkg-query -W -f='${Version}' wine64 2>/dev/null || true) $(sha256sum "$0" | cut -c1-16)"
-if [ -f "$cache/stamp" ] && [ "$(cat "$cache/stamp")" = "$stamp" ]; then
+# The caller keys the folder by everything the tree depends on; the stamp says it was made
+# whole.
+if [ -f "$cache/stamp" ]; then
     say "cached in $cache"
     exit 0
 fi
@@ -147,6 +147,6 @@ echo disable >"$root/wine-prefix/.update-timestamp"
 rm -rf "$root/wine-prefix/drive_c/windows/"{winsxs,Installer,Fonts,help,logs,temp}
 rm -f "$root/wine-prefix/drive_c/windows/"*.exe
 
-echo "$stamp" >"$cache/stamp"
+date -u +%FT%TZ >"$cache/stamp"
 say "$(wc -l <"$cache/files.txt") files, $(du -sh --apparent-size "$root" | cut -f1) in $root," \
     "made in $(($(date +%s) - started)) s"

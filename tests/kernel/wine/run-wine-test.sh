@@ -37,8 +37,18 @@ for size in 64:x86_64 32:i686; do
     done
 done
 
+# The cut-down Wine depends on the Wine packages, the script that makes it and the system
+# libraries the programs import; one made for other inputs is never taken.
+. "$here/../../../tools/test-cache.sh"
+versions=$(dpkg-query -W -f='${Package}:${Architecture} ${Version}\n' wine64 wine32:i386 2>/dev/null || true)
+imports=$(for f in "$stage"/win64/*.exe; do
+    x86_64-w64-mingw32-objdump -p "$f" 2>/dev/null | grep 'DLL Name' || sha256sum <"$f"
+done | sort -u)
+WINE_CACHE="$WINE_CACHE/$(test_cache_key "$versions" "$here/make-wine-tree.sh" "$imports")"
 status=0
-bash "$here/make-wine-tree.sh" "$WINE_CACHE" "$WINDOWS/x86_64" || status=$?
+mkdir -p "$WINE_CACHE"
+(flock 9 && bash "$here/make-wine-tree.sh" "$WINE_CACHE" "$WINDOWS/x86_64") 9>"$WINE_CACHE.lock" ||
+    status=$?
 [ "$status" = 0 ] || exit "$status"
 
 # Wine and its prefix take a few hundred MB of the guest's memory, unpacked from the initramfs.

@@ -27,8 +27,10 @@ if [ -z "${TARVEX_WINE_PREFIX:-}" ]; then
     [ -x /usr/lib/wine/wine64 ] && [ -x /usr/lib/wine/wine ] ||
         { echo "SKIPPED: Wine with its 32-bit part is not installed"; exit 77; }
     # The Wine prefix with its 32-bit half is the i686 Wine tests' (where-32bit-runs.sh).
+    . "$here/../../../tools/test-cache.sh"
+    prefixes=$(test_cache_dir wine-prefix)
     exec bash "$here/../run-in-guest.sh" --cache "$4" --work "$5" --share "$windows" \
-        --timeout 2400 -- bash "$here/../../windows/guest-prefix.sh" "$windows/i686" \
+        --share "$prefixes" --timeout 2400 -- bash "$here/../../windows/guest-prefix.sh" "$prefixes" \
         bash "$0" "$windows" "$uhid_device" "$release"
 fi
 . "$here/../../../tools/xvfb-session.sh"
