@@ -89,6 +89,8 @@ void Session::CollectUpdate() {
     if (run.Ran()) {
         ended.how = UpdateEnded::How::Finished;
         ended.message = {run.outcome.caption, run.outcome.text};
+        if (run.outcome.failure != hid::Result::Ok && m_frontEnd.log)
+            m_frontEnd.log(FailureLine(run.outcome));
     } else {
         ended.how = UpdateEnded::How::NoDevice;
     }

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace tarvex {
@@ -35,6 +36,10 @@ public:
         std::function<void(const SessionEvent&)> post;
         // UI thread: shows the view.
         std::function<void(const WindowView&)> draw;
+        // UI thread, optional: a line for the window's log, which the user does not see: why
+        // a failed update's transfer failed, as the system said it (the message box names only
+        // the step).
+        std::function<void(const std::string&)> log;
     };
     // Starts a thread that runs `body`; throws std::system_error when none can be started.
     using ThreadStarter = std::function<std::thread(std::function<void()> body)>;

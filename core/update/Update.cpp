@@ -145,4 +145,9 @@ std::string SuccessText(std::uint32_t checksumSum, std::uint16_t releaseVersion)
            FormatVersion(releaseVersion);
 }
 
+std::string FailureLine(const UpdateOutcome& outcome) {
+    return std::string(StepInfo(outcome.failedStep).name) + " of block " +
+           std::to_string(outcome.block) + ": " + hid::Explain(outcome.failure, REPORT_READ_TIMEOUT);
+}
+
 } // namespace tarvex

@@ -61,4 +61,8 @@ std::string StoppedText(unsigned blocksWritten);
 // The confirmation text for a checksum sum.
 std::string SuccessText(std::uint32_t checksumSum, std::uint16_t releaseVersion);
 
+// One line for a log: the step and block a failed transfer ended the update at, and why, as the
+// system said it ("program of block 17: timed out after 2 s").
+std::string FailureLine(const UpdateOutcome& outcome);
+
 } // namespace tarvex

@@ -17,7 +17,11 @@ MainWindow::MainWindow(HINSTANCE instance, hid::Port& port, tarvex::Clock& clock
     : m_instance(instance),
       m_session(port, clock, tarvex::BuiltInRelease(),
                 {[this](const tarvex::SessionEvent& event) { PostSessionEvent(m_window, event); },
-                 [this](const tarvex::WindowView& view) { Draw(view); }}) {}
+                 [this](const tarvex::WindowView& view) { Draw(view); },
+                 // For a debugger, or DebugView: the message box names only the failed step.
+                 [](const std::string& line) {
+                     OutputDebugStringW(Widen("tarvex-updater: " + line + "\n").c_str());
+                 }}) {}
 
 INT_PTR MainWindow::Run() {
     const INT_PTR result = DialogBoxParamA(m_instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr,

@@ -59,6 +59,11 @@ void UhidBootLoader::SetTimeScale(double scale) {
     m_scale = scale;
 }
 
+void UhidBootLoader::SetTrace(Trace trace) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_trace = std::move(trace);
+}
+
 std::vector<std::uint8_t> UhidBootLoader::ReadFlash(std::uint32_t address, std::size_t size) const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_model.ReadFlash(address, size);
@@ -72,12 +77,25 @@ unsigned UhidBootLoader::Programs() const {
 // Runs on the device's event thread, one report at a time.
 bool UhidBootLoader::Handle(const Report& out, Report& answer) {
     std::unique_lock<std::mutex> lock(m_lock);
+    const Trace trace = m_trace;
+    lock.unlock();
+    const char* fate = "unanswered";
+    const bool answered = Answer(out, answer, fate);
+    if (trace) trace(out, fate, answered ? &answer : nullptr);
+    return answered;
+}
+
+bool UhidBootLoader::Answer(const Report& out, Report& answer, const char*& fate) {
+    std::unique_lock<std::mutex> lock(m_lock);
     const Faults faults = m_faults;
     const double scale = m_scale;
     const bool last = m_model.GoesAwayAfter(out.data);
     const FaultCounter::WriteOutcome outcome =
         m_counter.OnWrite(faults, m_model.Refuses(out.data), last);
-    if (outcome == FaultCounter::WriteOutcome::Refuse) return false; // lost on the way
+    if (outcome == FaultCounter::WriteOutcome::Refuse) {
+        fate = "lost";
+        return false;
+    }
     lock.unlock();
     Delay(faults.reportDelayUs, scale);
     lock.lock();
@@ -85,6 +103,7 @@ bool UhidBootLoader::Handle(const Report& out, Report& answer) {
     if (outcome == FaultCounter::WriteOutcome::DeliverThenUnplug) {
         lock.unlock();
         m_device.Unplug();
+        fate = "gone";
         return false;
     }
     if (!reply || faults.neverAnswer) return false;
@@ -96,10 +115,12 @@ bool UhidBootLoader::Handle(const Report& out, Report& answer) {
         std::ranges::copy(*reply, later.data);
         SendLate(later,
                  LATE_AFTER_HOST_BOUND + std::chrono::milliseconds(faults.lateAnswerAfterMs));
+        fate = "late";
         return false;
     }
     Delay(faults.answerDelayUs, scale);
     std::ranges::copy(*reply, answer.data);
+    fate = "answered";
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@ const char kUsage[] =
     "  --knows-release        once it holds the built-in release, report its version\n"
     "  --owner UID            give the hidraw node to this user (default: $SUDO_UID)\n"
     "  --stdin                also end at the end of standard input\n"
+    "  --trace                print every report taken, its fate and its answer, timed\n"
     "Lines on standard input: unplug, plug, quit.\n";
 
 bool ParseNumber(const char* text, unsigned long max, unsigned long* value) {
@@ -50,6 +52,7 @@ struct Options {
     sim::Faults faults;
     long owner = -1;
     bool endAtEof = false;
+    bool trace = false;
 };
 
 bool ParseArgs(int argc, char** argv, Options& o) {
@@ -67,6 +70,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
             o.faults.releaseVersion = release.version;
         } else if (arg == "--stdin")
             o.endAtEof = true;
+        else if (arg == "--trace")
+            o.trace = true;
         else if (arg == "--version" && number(0xFFFF))
             o.faults.version = static_cast<uint16_t>(v);
         else if (arg == "--mode" && number(0xFF))
@@ -115,6 +120,24 @@ bool Plug(sim::uhid::UhidBootLoader& device, long owner) {
     return true;
 }
 
+// One line for each report: the time since the start, its number, its first bytes (the command
+// and its block), what became of it and the answer's first bytes; the log a failed test shows.
+void TraceReports(sim::uhid::UhidBootLoader& device) {
+    const auto start = std::chrono::steady_clock::now();
+    // Called on the device's event thread only.
+    device.SetTrace([start, count = 0UL](const sim::uhid::Report& taken, const char* fate,
+                                         const sim::uhid::Report* answer) mutable {
+        const std::chrono::duration<double> since = std::chrono::steady_clock::now() - start;
+        const auto& t = taken.data;
+        std::fprintf(stderr, "%9.3f s  report %lu: %02X %02X %02X %02X %s", since.count(), ++count,
+                     t[0], t[1], t[2], t[3], fate);
+        if (answer)
+            std::fprintf(stderr, ": %02X %02X %02X %02X", answer->data[0], answer->data[1],
+                         answer->data[2], answer->data[3]);
+        std::fputc('\n', stderr);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -136,6 +159,7 @@ int main(int argc, char** argv) {
     const int sigfd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
 
     sim::uhid::UhidBootLoader device(options.faults);
+    if (options.trace) TraceReports(device);
     if (!Plug(device, options.owner)) return 1;
 
     pollfd fds[2] = {{sigfd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};

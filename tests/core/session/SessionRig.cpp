@@ -10,7 +10,8 @@ namespace sessiontest {
 SessionRig::SessionRig(tarvex::Session::ThreadStarter startThread, const tarvex::Release& release)
     : session(port, clock, release,
               {[this](const tarvex::SessionEvent& event) { Post(event); },
-               [this](const tarvex::WindowView& view) { m_draws.push_back(view); }},
+               [this](const tarvex::WindowView& view) { m_draws.push_back(view); },
+               [this](const std::string& line) { m_logged.push_back(line); }},
               std::move(startThread)) {
     bus.SetTimeScale(testsupport::DEFAULT_TIME_SCALE);
 }

@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace sessiontest {
@@ -29,6 +30,8 @@ public:
     bool PumpUntil(const std::function<bool()>& holds);
     const tarvex::WindowView& View() const { return session.View(); }
     const std::vector<tarvex::WindowView>& Draws() const { return m_draws; }
+    // The lines the session gave the window's log.
+    const std::vector<std::string>& Logged() const { return m_logged; }
 
     sim::SimBus bus;
     sim::SimPort port{bus};
@@ -41,6 +44,7 @@ private:
     std::condition_variable m_posted;
     std::deque<tarvex::SessionEvent> m_queue;
     std::vector<tarvex::WindowView> m_draws;
+    std::vector<std::string> m_logged;
 
 public:
     // Last: it stops, and its threads post no more, before the queue goes.

@@ -82,6 +82,28 @@ TEST_F(SessionTest, AClickUpdatesAndTheMonitorWaitsForTheDismissal) {
     EXPECT_TRUE(WaitUntil([this] { return KeepAlives() > 0; }));
 }
 
+// The message box names the failed step only; the window's log gets the block and the
+// system's reason beside it, and a success logs nothing.
+TEST_F(SessionTest, AFailedTransferIsLoggedWithItsBlockAndReason) {
+    sim::Faults faults = DeviceFaults();
+    faults.refused = {sim::BlockRequest::Program, 17};
+    StartWithDevice(faults);
+    rig.session.ClickUpdate(false);
+    ASSERT_TRUE(MessageShown());
+    EXPECT_EQ(rig.View().message->text, "Device Rom Write error!");
+    ASSERT_EQ(rig.Logged().size(), 1u);
+    const std::string line = rig.Logged()[0];
+    EXPECT_EQ(line.rfind("program of block 17: ", 0), 0u) << line;
+    EXPECT_GT(line.size(), std::string("program of block 17: ").size()) << line;
+    rig.session.DismissMessage();
+
+    rig.bus.SetFaults(device, DeviceFaults());
+    rig.session.ClickUpdate(false);
+    ASSERT_TRUE(MessageShown());
+    EXPECT_EQ(rig.View().message->caption, "OK");
+    EXPECT_EQ(rig.Logged().size(), 1u);
+}
+
 // The key is taken at the click and handed to the worker by value: nothing reads it later.
 TEST_F(SessionTest, ShiftAtTheClickDecidesTheVersionGate) {
     StartWithDevice(DeviceFaults(0x0123));

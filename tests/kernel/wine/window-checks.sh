@@ -38,12 +38,25 @@ fi
 
 WINE64=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
-export WINEPREFIX=$TARVEX_WINE_PREFIX WINEDEBUG=-all
+# Wine's errors and the window's own log (its debugger output: why a failed update's transfer
+# failed) go to a file of Wine's session, shown with the device's log when a check fails.
+WINE_LOG=/tmp/wine.log
+export WINEPREFIX=$TARVEX_WINE_PREFIX WINEDEBUG=-all,err+all,warn+debugstr
 CAPTION="Brenlo Tarvex Updater for Quindle Boot"
 NAME="Brenlo Tarvex for Quindle"
 UPDATE=1000 DEVICE_VERSION=1008 DEVICE_NAME=1014
 failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+DEVICE_LOG=""
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+    if [ -n "$DEVICE_LOG" ]; then
+        echo "  the device's last reports (/tmp/$DEVICE_LOG):"
+        tail -n 25 "/tmp/$DEVICE_LOG" | sed 's/^/    /'
+    fi
+    echo "  Wine's log and the window's ($WINE_LOG):"
+    tail -n 25 "$WINE_LOG" | sed 's/^/    /'
+}
 step() { echo "--- $*"; }
 
 # The release the window writes, from the files it was built from.
@@ -53,7 +66,8 @@ SUCCESS="OK|Update and Verify OK!|CheckSum:$TABLE_SUM|Release $RELEASE_VERSION"
 
 trap '"$WINESERVER" -k 2>/dev/null || true; kill $(jobs -p) 2>/dev/null || true; xvfb_session_stop' EXIT
 xvfb_session_start 1024x768x24
-"$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
+# The session's services start here and keep this standard error: Wine's log.
+"$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>>"$WINE_LOG"
 wine_follows_udev "$WINE64" "$WINESERVER"
 
 probe() { "$LOADER" "$PROBE" "$1" "$CAPTION" "${@:2}" 2>/dev/null | tr -d '\r'; }
@@ -73,13 +87,15 @@ wait_for() {
 }
 shown() { echo "$(probe text $DEVICE_NAME)|$(probe text $DEVICE_VERSION)|$(probe state $UPDATE)"; }
 
-# A virtual device that lives until its input ends; its report at the end goes to LOG.
+# A virtual device that lives until its input ends; its log of every report, and its count at
+# the end, go to LOG.
 DEVICE_PID=""
 plug() {
     local log=$1
     shift
+    DEVICE_LOG=$log
     mkfifo "/tmp/device.in.$$.$log" 2>/dev/null || true
-    "$uhid_device" --stdin "$@" <"/tmp/device.in.$$.$log" >"/tmp/$log" 2>&1 &
+    "$uhid_device" --stdin --trace "$@" <"/tmp/device.in.$$.$log" >"/tmp/$log" 2>&1 &
     DEVICE_PID=$!
     exec 9>"/tmp/device.in.$$.$log"
 }
@@ -87,16 +103,12 @@ unplug() {
     exec 9>&-
     wait "$DEVICE_PID" || true
 }
-# Clicks "Update" (with Shift held or not) and gives the message box's caption and text.
+# Clicks "Update" (with Shift held or not) and gives the message box's caption and text. The
+# wait is one probe that looks for the box itself: a probe started every second would take the
+# emulated machine from the update for seconds at a time.
 update_says() {
     probe "$1" $UPDATE >/dev/null
-    local message=""
-    for _ in $(seq 1 240); do
-        message=$(probe message || true)
-        [ -z "$message" ] || break
-        sleep 1
-    done
-    echo "$message"
+    probe wait-message 240 || true
 }
 
 for size in 64:x86_64:$WINE64 32:i686:/usr/lib/wine/wine; do
@@ -104,7 +116,7 @@ for size in 64:x86_64:$WINE64 32:i686:/usr/lib/wine/wine; do
     arch=${rest%%:*} LOADER=${rest#*:}
     PROBE="$windows/$arch/tests/windows/tarvex-win32-probe.exe"
     step "the $bits-bit window"
-    "$LOADER" "$windows/$arch/tarvex-updater.exe" &
+    "$LOADER" "$windows/$arch/tarvex-updater.exe" 2>>"$WINE_LOG" &
     window=$!
     wait_for 180 up sh -c "'$LOADER' '$PROBE' state '$CAPTION' $UPDATE >/dev/null 2>&1 && echo up" ||
         { fail "$bits-bit: the window did not appear"; kill $window; continue; }

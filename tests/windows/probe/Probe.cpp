@@ -3,8 +3,12 @@
 // tests that run the real program: lists its controls, reads one, clicks one (Shift held or
 // not), reads and closes its message box, or gives it its close command as the caption's close
 // button would.
-// usage: tarvex-win32-probe COMMAND CAPTION [ID]
-//   list | close | text ID | state ID | progress | click ID | shift-click ID | message | ok
+// usage: tarvex-win32-probe COMMAND CAPTION [ID|SECONDS]
+//   list | close | text ID | state ID | progress | click ID | shift-click ID | message | ok |
+//   wait-message SECONDS
+// wait-message waits in this one process for the message box, looking four times a second, so
+// that a test waiting out an update starts no program while the update runs: under software
+// emulation every Wine process start takes the machine for seconds.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -92,9 +96,18 @@ int Click(HWND main, HWND control, bool shift) {
 
 int Usage(const char* program) {
     std::printf("usage: %s list|close|text ID|state ID|progress|click ID|shift-click ID|message|ok"
-                " CAPTION\n",
+                "|wait-message SECONDS CAPTION\n",
                 program);
     return 2;
+}
+
+// The box's caption and text, its lines joined with '|'; the text is the static with id 0xFFFF.
+void PrintMessage(HWND box) {
+    std::string text = TextOf(::GetDlgItem(box, 0xFFFF));
+    for (char& c : text)
+        if (c == '\n') c = '|';
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    std::printf("%s|%s\n", TextOf(box).c_str(), text.c_str());
 }
 
 } // namespace
@@ -109,6 +122,17 @@ int main(int argc, char** argv) {
     }
     const bool needsId =
         command == "text" || command == "state" || command == "click" || command == "shift-click";
+    if (command == "wait-message") {
+        if (argc != 4) return Usage(argv[0]);
+        for (int quarter = 4 * std::atoi(argv[3]); quarter > 0; --quarter) {
+            if (HWND box = MessageBoxOf(main)) {
+                PrintMessage(box);
+                return 0;
+            }
+            ::Sleep(250);
+        }
+        return 1;
+    }
     if (needsId != (argc == 4)) return Usage(argv[0]);
     HWND control = needsId ? ::GetDlgItem(main, std::atoi(argv[3])) : nullptr;
     if (needsId && control == nullptr) {
@@ -144,12 +168,7 @@ int main(int argc, char** argv) {
         HWND box = MessageBoxOf(main);
         if (box == nullptr) return 1; // none shown
         if (command == "ok") return ::PostMessageA(box, WM_COMMAND, IDOK, 0) ? 0 : 1;
-        // The text is the static with the id 0xFFFF; its lines are joined with '|'.
-        std::string text = TextOf(::GetDlgItem(box, 0xFFFF));
-        for (char& c : text)
-            if (c == '\n') c = '|';
-        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-        std::printf("%s|%s\n", TextOf(box).c_str(), text.c_str());
+        PrintMessage(box);
         return 0;
     }
     return Usage(argv[0]);

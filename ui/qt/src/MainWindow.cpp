@@ -9,6 +9,7 @@
 #include "res/Resource.h"
 #include "update/Payload.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -35,7 +36,9 @@ MainWindow::MainWindow(hid::Port& port, tarvex::Clock& clock, QWidget* parent)
                 {[this](const tarvex::SessionEvent& event) {
                      m_ui->Post([this, event] { Deliver(event); });
                  },
-                 [this](const tarvex::WindowView& view) { Draw(view); }}) {
+                 [this](const tarvex::WindowView& view) { Draw(view); },
+                 // To standard error, and so the journal: the message box names only the step.
+                 [](const std::string& line) { qWarning().noquote() << Text(line); }}) {
     setObjectName(QLatin1String(MAIN_WINDOW));
     setWindowIcon(ResourceIcon(IDI_MAIN));
     if (const char* about = res::FindString(IDS_ABOUT); about != nullptr && *about != '\0') {

@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -49,6 +50,10 @@ public:
     void SetFaults(const Faults& faults);
     // Multiplies the faults' delays (the tests' time scale); 1 by default.
     void SetTimeScale(double scale);
+    // Told of every report the device takes and what became of it ("answered", "unanswered",
+    // "lost", "late", "gone"), with the answer when one is sent at once: the device's log.
+    using Trace = std::function<void(const Report& taken, const char* fate, const Report* answer)>;
+    void SetTrace(Trace trace);
 
     // The model's flash, read under the same lock its reports are handled under.
     std::vector<std::uint8_t> ReadFlash(std::uint32_t address, std::size_t size) const;
@@ -59,6 +64,7 @@ public:
 
 private:
     bool Handle(const Report& out, Report& answer);
+    bool Answer(const Report& out, Report& answer, const char*& fate);
     // Sends `answer` after `delay` on a thread of its own, unless destroyed first.
     void SendLate(const Report& answer, std::chrono::milliseconds delay);
     void StopLate();
@@ -68,6 +74,7 @@ private:
     Faults m_faults;
     FaultCounter m_counter;
     double m_scale = 1.0;
+    Trace m_trace;
     std::mutex m_lateLock;
     std::condition_variable m_lateWake;
     bool m_lateStop = false;
