@@ -41,7 +41,8 @@ WINESERVER=/usr/lib/wine/wineserver
 # Wine's errors and the window's own log (its debugger output: why a failed update's transfer
 # failed) go to a file of Wine's session, shown with the device's log when a check fails.
 WINE_LOG=/tmp/wine.log
-export WINEPREFIX=$TARVEX_WINE_PREFIX WINEDEBUG=-all,err+all,warn+debugstr
+# Wine prints debugger output under its exception channel (seh).
+export WINEPREFIX=$TARVEX_WINE_PREFIX WINEDEBUG=-all,err+all,warn+seh
 CAPTION="Brenlo Tarvex Updater for Quindle Boot"
 NAME="Brenlo Tarvex for Quindle"
 UPDATE=1000 DEVICE_VERSION=1008 DEVICE_NAME=1014
