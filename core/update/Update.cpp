@@ -147,7 +147,8 @@ std::string SuccessText(std::uint32_t checksumSum, std::uint16_t releaseVersion)
 
 std::string FailureLine(const UpdateOutcome& outcome) {
     return std::string(StepInfo(outcome.failedStep).name) + " of block " +
-           std::to_string(outcome.block) + ": " + hid::Explain(outcome.failure, REPORT_READ_TIMEOUT);
+           std::to_string(outcome.block) + ": " +
+           hid::Explain(outcome.failure, REPORT_READ_TIMEOUT);
 }
 
 } // namespace tarvex

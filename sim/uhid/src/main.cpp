@@ -12,7 +12,6 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -120,24 +119,6 @@ bool Plug(sim::uhid::UhidBootLoader& device, long owner) {
     return true;
 }
 
-// One line for each report: the time since the start, its number, its first bytes (the command
-// and its block), what became of it and the answer's first bytes; the log a failed test shows.
-void TraceReports(sim::uhid::UhidBootLoader& device) {
-    const auto start = std::chrono::steady_clock::now();
-    // Called on the device's event thread only.
-    device.SetTrace([start, count = 0UL](const sim::uhid::Report& taken, const char* fate,
-                                         const sim::uhid::Report* answer) mutable {
-        const std::chrono::duration<double> since = std::chrono::steady_clock::now() - start;
-        const auto& t = taken.data;
-        std::fprintf(stderr, "%9.3f s  report %lu: %02X %02X %02X %02X %s", since.count(), ++count,
-                     t[0], t[1], t[2], t[3], fate);
-        if (answer)
-            std::fprintf(stderr, ": %02X %02X %02X %02X", answer->data[0], answer->data[1],
-                         answer->data[2], answer->data[3]);
-        std::fputc('\n', stderr);
-    });
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -159,7 +140,10 @@ int main(int argc, char** argv) {
     const int sigfd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
 
     sim::uhid::UhidBootLoader device(options.faults);
-    if (options.trace) TraceReports(device);
+    // The device's log, on standard error: a timed line for each report and what became of it.
+    if (options.trace)
+        device.TraceLines(
+            [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     if (!Plug(device, options.owner)) return 1;
 
     pollfd fds[2] = {{sigfd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};

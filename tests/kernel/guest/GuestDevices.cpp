@@ -6,12 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace guest {
 
+namespace {
+constexpr std::size_t LOG_LINES = 40;
+} // namespace
+
 PluggedDevice::PluggedDevice(const sim::Faults& faults, sim::uhid::UhidDevice::Identity identity)
     : loader(faults, std::move(identity)) {
+    loader.TraceLines([this](const std::string& line) {
+        std::lock_guard<std::mutex> lock(logLock);
+        log.push_back(line);
+        if (log.size() > LOG_LINES) log.pop_front();
+    });
     std::string error;
     if (!loader.Plug(&error)) {
         ADD_FAILURE() << "virtual device not created: " << error;
@@ -19,6 +29,14 @@ PluggedDevice::PluggedDevice(const sim::Faults& faults, sim::uhid::UhidDevice::I
     }
     node = loader.WaitForNode(5000);
     if (node.empty()) ADD_FAILURE() << "no hidraw node appeared";
+}
+
+PluggedDevice::~PluggedDevice() {
+    if (!::testing::Test::HasFailure()) return;
+    std::lock_guard<std::mutex> lock(logLock);
+    std::printf("the device %s's last %zu reports:\n", node.c_str(), log.size());
+    for (const std::string& line : log)
+        std::printf("  %s\n", line.c_str());
 }
 
 sim::Faults DeviceAt(std::uint16_t version) {

@@ -6,7 +6,9 @@
 
 #include "hid/HidPort.h"
 
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,17 @@ namespace guest {
 
 // A boot loader model plugged in through uhid, with its hidraw node once it has appeared
 // (empty, and a test failure recorded, when it did not).
+// When the test has failed, its last reports are printed as it goes: the device's log around
+// the failure.
 struct PluggedDevice {
     explicit PluggedDevice(const sim::Faults& faults = sim::Faults{},
                            sim::uhid::UhidDevice::Identity identity = {});
+    ~PluggedDevice();
+    PluggedDevice(const PluggedDevice&) = delete;
+    PluggedDevice& operator=(const PluggedDevice&) = delete;
+
+    std::mutex logLock; // the device's thread writes the log, the test's reads it
+    std::deque<std::string> log;
     sim::uhid::UhidBootLoader loader;
     std::string node;
 };

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace sim::uhid {
@@ -54,6 +55,9 @@ public:
     // "lost", "late", "gone"), with the answer when one is sent at once: the device's log.
     using Trace = std::function<void(const Report& taken, const char* fate, const Report* answer)>;
     void SetTrace(Trace trace);
+    // Traces into lines of the device's log, each timed from this call: "  12.345 s  report
+    // 1068: 03 11 00 00 unanswered". Called on the device's event thread only.
+    void TraceLines(std::function<void(const std::string& line)> log);
 
     // The model's flash, read under the same lock its reports are handled under.
     std::vector<std::uint8_t> ReadFlash(std::uint32_t address, std::size_t size) const;
