@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "device/BootLoaderLink.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tarvex {
@@ -11,6 +12,10 @@ WalkResult BootLoaderLink::FindDevice() {
     KeepInStep(); // an answer still to come would reach the handle the walk opens as well
     // One listing serves the whole walk, so its order holds from the first candidate to the last.
     const auto candidates = m_port.List(DEVICE_VENDOR_ID, DEVICE_PRODUCT_ID);
+    // Answers owed by an interface that has gone never come.
+    if (std::none_of(candidates.begin(), candidates.end(),
+                     [this](const hid::InterfaceInfo& c) { return c.path == m_owedPath; }))
+        ForgetOwed();
     bool refused = false; // one that is still there would not open
     for (const hid::InterfaceInfo& candidate : candidates) {
         hid::Opened opened = m_port.Open(candidate.path);
@@ -32,6 +37,7 @@ WalkResult BootLoaderLink::OpenPath(const std::string& path) {
     hid::Opened opened = m_port.Open(path);
     if (opened.result != hid::Result::Ok) {
         m_lastOpenResult = opened.result;
+        if (opened.result == hid::Result::Gone && path == m_owedPath) ForgetOwed();
         Close();
         return opened.result == hid::Result::Gone ? WalkResult::NoDevice : WalkResult::NoAccess;
     }
@@ -43,32 +49,47 @@ void BootLoaderLink::Take(std::unique_ptr<hid::Interface> handle, std::string pa
     // The new handle is open before the old one closes, as the device allows two openers.
     m_interface = std::move(handle);
     m_path = std::move(path);
+    // Another interface's answers never reach this handle; the same one's still may, and are
+    // waited for before its first answered command.
+    if (m_path != m_owedPath) ForgetOwed();
 }
 
 void BootLoaderLink::Close() {
     m_interface.reset();
     m_path.clear();
-    m_owedAnswers = 0; // no handle of this link is left for them to reach
+    // The owed answers stay owed: the device may still give them, and a handle opened on it
+    // before they come receives them as well.
+}
+
+void BootLoaderLink::ForgetOwed() {
+    m_owedAnswers = 0;
+    m_owedPath.clear();
 }
 
 void BootLoaderLink::KeepInStep() {
+    // With no handle open the owed answers wait for the next one on their interface.
     if (m_owedAnswers == 0 || !m_interface) return;
     Report dropped{};
     // The owed answers, in the order their commands went. Once one does not come within the
     // wait, none of the rest is waited for, and nothing else is queued either.
     for (; m_owedAnswers > 0; --m_owedAnswers) {
         if (m_interface->Read(dropped, LATE_ANSWER_WAIT) != hid::Result::Ok) {
-            m_owedAnswers = 0;
+            ForgetOwed();
             return;
         }
     }
+    ForgetOwed();
     // Whatever else is queued already: a failed read may have left its answer behind.
     while (m_interface->Read(dropped, std::chrono::milliseconds(0)) == hid::Result::Ok) {
     }
 }
 
 hid::Result BootLoaderLink::Write() {
-    return m_interface ? m_interface->Write(m_outReport) : hid::Result::Gone;
+    if (!m_interface) return hid::Result::Gone;
+    const hid::Result result = m_interface->Write(m_outReport);
+    // The interface went away: what it still owed never comes, to this handle or a later one.
+    if (result == hid::Result::Gone) ForgetOwed();
+    return result;
 }
 
 hid::Result BootLoaderLink::SendCommand(std::uint8_t command) {
@@ -92,9 +113,14 @@ hid::Result BootLoaderLink::SendDataPacket(PacketBytes packet) {
 hid::Result BootLoaderLink::ReadAnswer() {
     if (!m_interface) return hid::Result::Gone;
     const hid::Result result = m_interface->Read(m_inReport, REPORT_READ_TIMEOUT);
-    // Gone: no handle of this device is left for the answer to reach. Anything else that
-    // fails may still leave one to come, or already queued.
-    if (result != hid::Result::Ok && result != hid::Result::Gone) ++m_owedAnswers;
+    // Gone: the interface went away, and nothing it owed comes any more. Anything else that
+    // fails may still leave an answer to come, or already queued.
+    if (result == hid::Result::Gone) {
+        ForgetOwed();
+    } else if (result != hid::Result::Ok) {
+        ++m_owedAnswers;
+        m_owedPath = m_path;
+    }
     return result;
 }
 

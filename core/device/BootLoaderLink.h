@@ -9,7 +9,11 @@
 // handle open on the device when it comes, a handle opened since included. So before the next
 // command whose answer it reads, and before a walk opens another handle, the link waits for
 // the owed answers on the handle it holds (at most LATE_ANSWER_WAIT each) and drops them with
-// whatever else is queued there. Nothing relies on the device echoing a command's header.
+// whatever else is queued there. Closing the handle does not settle them: a handle the link
+// opens on the same interface later may still be reached, so they stay owed, and are waited
+// for and dropped on that handle before its first answered command. They are forgotten only
+// once they can reach no handle of the link: a walk finds the interface gone, or the link
+// opens another one. Nothing relies on the device echoing a command's header.
 //
 // A link is not itself thread-safe; SharedLink (below) gives one thread at a time the link.
 #pragma once
@@ -50,7 +54,8 @@ public:
     // The port the link opens its interfaces on.
     hid::Port& Port() const { return m_port; }
     const std::string& Path() const { return m_path; }
-    // Closes the interface; the buffers keep their bytes.
+    // Closes the interface; the buffers keep their bytes, and the answers still owed stay
+    // owed to the next handle on the same interface.
     void Close();
 
     // One report each, from the output buffer; Ok once the device has taken it, else why not
@@ -70,12 +75,16 @@ private:
     void Take(std::unique_ptr<hid::Interface> handle, std::string path);
     // Waits for the owed answers and drops them with anything else queued on the handle.
     void KeepInStep();
+    // The owed answers can reach no handle of the link any more.
+    void ForgetOwed();
 
     hid::Port& m_port;
     std::unique_ptr<hid::Interface> m_interface;
     std::string m_path;
     hid::Result m_lastOpenResult = hid::Result::Ok;
     unsigned m_owedAnswers = 0;
+    // The interface the owed answers come from: only a handle on it can be reached by them.
+    std::string m_owedPath;
     Report m_outReport{};
     Report m_inReport{};
 };

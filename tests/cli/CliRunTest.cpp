@@ -387,11 +387,14 @@ TEST(Progress, NamesTheInterfaceInUse) {
     EXPECT_EQ(err.str().find("sim:hid/1"), std::string::npos) << err.str();
 }
 
+// Where the command's own transfers are, next to the identification's.
+enum class Then { OnAnotherHandle, OnTheSameHandle };
+
 // The traffic of a command after an identification whose checksum answer came late: the
 // identification's four transfers, the third's read giving up, then the late answer read on the
-// same handle, with anything else left there. Everything after is on another handle; it begins
-// at the index returned. At least six transfers.
-std::size_t AfterTheLateAnswer(const std::vector<sim::Transfer>& traffic) {
+// same handle, with anything else left there. Everything after is the command's, on the handle
+// `then` says; it begins at the index returned. At least six transfers.
+std::size_t AfterTheLateAnswer(const std::vector<sim::Transfer>& traffic, Then then) {
     const sim::HandleId identified = traffic[0].handle;
     EXPECT_FALSE(traffic[3].ok); // the read that gave up
     EXPECT_TRUE(traffic[4].direction == sim::Direction::Read && traffic[4].ok);
@@ -399,7 +402,8 @@ std::size_t AfterTheLateAnswer(const std::vector<sim::Transfer>& traffic) {
     while (next < traffic.size() && traffic[next].direction == sim::Direction::Read)
         ++next;
     for (std::size_t i = 0; i < traffic.size(); ++i)
-        EXPECT_EQ(traffic[i].handle == identified, i < next) << "transfer " << i;
+        EXPECT_EQ(traffic[i].handle == identified, i < next || then == Then::OnTheSameHandle)
+            << "transfer " << i;
     return next;
 }
 
@@ -425,15 +429,16 @@ TEST(LateAnswer, ToTheIdentificationIsNotReadByTheUpdate) {
         // The identification and the late answer on one handle, the update on the next, and
         // both closed.
         ASSERT_GT(run.bus.Traffic().size(), 5u);
-        AfterTheLateAnswer(run.bus.Traffic());
+        AfterTheLateAnswer(run.bus.Traffic(), Then::OnAnotherHandle);
         EXPECT_EQ(run.bus.Opens(device), 2u);
         EXPECT_EQ(run.bus.OpenHandles(), 0u);
     }
 }
 
 // verify right after an identification whose whole-image checksum answer comes late: the late
-// answer is waited for and dropped on the identification's handle, and verify reads each
-// block's checksum on a handle of its own, so it reports the device's true state: a device
+// answer is waited for and dropped on the identification's handle before verify's first
+// request, and verify reads each block's checksum on that handle, so it reports the device's
+// true state: a device
 // that holds the release matches in all 35 blocks, and one whose block 7 differs differs in
 // that block alone. Were the late answer taken for a block's, that block would differ, and
 // every block after it would be compared with the previous one's answer.
@@ -483,11 +488,11 @@ TEST(LateAnswer, ToTheIdentificationIsNotReadByVerify) {
             const std::string& shown = c.code == cli::EXIT_DONE ? run.out.str() : err.str();
             EXPECT_EQ(shown.find(report), 0u) << shown;
 
-            // The identification and the late answer on one handle; on the next, one checksum
-            // request a block, each followed by its own answer, and nothing else.
+            // The identification and the late answer, then one checksum request a block, each
+            // followed by its own answer, and nothing else, all on one handle.
             const std::vector<sim::Transfer> traffic = run.bus.Traffic();
             ASSERT_GT(traffic.size(), 5u);
-            const std::size_t verify = AfterTheLateAnswer(traffic);
+            const std::size_t verify = AfterTheLateAnswer(traffic, Then::OnTheSameHandle);
             ASSERT_EQ(traffic.size() - verify, 2u * tarvex::BLOCK_COUNT);
             for (std::size_t i = verify; i < traffic.size(); ++i) {
                 EXPECT_TRUE(traffic[i].ok) << "transfer " << i;
@@ -496,7 +501,7 @@ TEST(LateAnswer, ToTheIdentificationIsNotReadByVerify) {
                     << "transfer " << i;
             }
             EXPECT_EQ(Taken(run.bus, 0xE5), 1u + tarvex::BLOCK_COUNT); // the identification's
-            EXPECT_EQ(run.bus.Opens(device), opensBefore + 2);
+            EXPECT_EQ(run.bus.Opens(device), opensBefore + 1);
             EXPECT_EQ(run.bus.OpenHandles(), 0u);
         }
     }

@@ -25,7 +25,7 @@ INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
 } // namespace
 
 INT_PTR RunAboutBox(HINSTANCE instance, HWND owner) {
-    return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_ABOUT), owner, &AboutProc, 0);
+    return DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_ABOUT), owner, &AboutProc, 0);
 }
 
 } // namespace ui_win32

@@ -11,7 +11,7 @@ constexpr UINT_PTR KEYBOARD_MENU_SUBCLASS = 1;
 constexpr LPARAM FROM_THE_KEYBOARD = -1; // both coordinates -1
 
 LRESULT AskDialog(HWND control) {
-    return SendMessageA(GetParent(control), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control),
+    return SendMessageW(GetParent(control), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control),
                         FROM_THE_KEYBOARD);
 }
 

@@ -24,7 +24,7 @@ MainWindow::MainWindow(HINSTANCE instance, hid::Port& port, tarvex::Clock& clock
                  }}) {}
 
 INT_PTR MainWindow::Run() {
-    const INT_PTR result = DialogBoxParamA(m_instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr,
+    const INT_PTR result = DialogBoxParamW(m_instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr,
                                            &DialogProc, reinterpret_cast<LPARAM>(this));
     // Every way the window ends stops the monitor first; this covers a window that ended
     // without its close passing through the session.
@@ -35,13 +35,13 @@ INT_PTR MainWindow::Run() {
 
 INT_PTR CALLBACK MainWindow::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        SetWindowLongPtrA(window, DWLP_USER, lParam);
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
         auto* self = reinterpret_cast<MainWindow*>(lParam);
         self->m_window = window;
         self->OnInitDialog();
         return TRUE;
     }
-    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(window, DWLP_USER));
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, DWLP_USER));
     return self ? self->Handle(message, wParam, lParam) : FALSE;
 }
 
@@ -57,8 +57,8 @@ INT_PTR MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return reinterpret_cast<INT_PTR>(m_bigIcon);
     case WM_SETCURSOR:
         if (!View().waitCursor) return FALSE;
-        SetCursor(LoadCursor(nullptr, IDC_WAIT));
-        SetWindowLongPtrA(m_window, DWLP_MSGRESULT, TRUE);
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        SetWindowLongPtrW(m_window, DWLP_MSGRESULT, TRUE);
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
@@ -81,7 +81,7 @@ INT_PTR MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         // control passes its keyboard menu on (KeyboardMenu.h); a right click on a field keeps
         // the field's Copy menu.
         if (!IsKeyboardContextMenu(lParam)) return FALSE;
-        PostMessageA(m_window, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+        PostMessageW(m_window, WM_SYSCOMMAND, SC_KEYMENU, ' ');
         return TRUE;
     case WM_SESSION_EVENT:
         m_session.Deliver(Unpack(wParam, lParam));
@@ -100,12 +100,12 @@ void MainWindow::OnInitDialog() {
         }
     }
 
-    m_bigIcon = LoadIconA(m_instance, MAKEINTRESOURCEA(IDI_MAIN));
-    m_smallIcon = static_cast<HICON>(LoadImageA(m_instance, MAKEINTRESOURCEA(IDI_MAIN), IMAGE_ICON,
+    m_bigIcon = LoadIconW(m_instance, MAKEINTRESOURCEW(IDI_MAIN));
+    m_smallIcon = static_cast<HICON>(LoadImageW(m_instance, MAKEINTRESOURCEW(IDI_MAIN), IMAGE_ICON,
                                                 GetSystemMetrics(SM_CXSMICON),
                                                 GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    SendMessageA(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon));
-    SendMessageA(m_window, WM_SETICON, ICON_SMALL,
+    SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon));
+    SendMessageW(m_window, WM_SETICON, ICON_SMALL,
                  reinterpret_cast<LPARAM>(m_smallIcon ? m_smallIcon : m_bigIcon));
 
     for (int control : {IDC_UPDATE, IDC_DEVICE_NAME, IDC_DEVICE_VERSION, IDC_FILE_VERSION})
@@ -120,7 +120,7 @@ bool MainWindow::OnPaintIconic() {
     if (!IsIconic(m_window)) return false;
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(m_window, &paint);
-    SendMessageA(m_window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    SendMessageW(m_window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     RECT client;
     GetClientRect(m_window, &client);
     const int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
@@ -135,14 +135,14 @@ void MainWindow::Draw(const tarvex::WindowView& view) {
     SetItemText(IDC_DEVICE_VERSION, view.deviceVersion);
     SetItemText(IDC_FILE_VERSION, view.fileVersion);
     EnableWindow(GetDlgItem(m_window, IDC_UPDATE), view.updateEnabled ? TRUE : FALSE);
-    SendDlgItemMessageA(m_window, IDC_PROGRESS, PBM_SETRANGE32, 0,
+    SendDlgItemMessageW(m_window, IDC_PROGRESS, PBM_SETRANGE32, 0,
                         static_cast<LPARAM>(view.progressRange));
-    SendDlgItemMessageA(m_window, IDC_PROGRESS, PBM_SETPOS, view.progressPosition, 0);
+    SendDlgItemMessageW(m_window, IDC_PROGRESS, PBM_SETPOS, view.progressPosition, 0);
 
     // The cursor changes now, not only at the mouse's next move.
     if (view.waitCursor != m_waitCursorShown) {
         m_waitCursorShown = view.waitCursor;
-        SetCursor(LoadCursor(nullptr, view.waitCursor ? IDC_WAIT : IDC_ARROW));
+        SetCursor(LoadCursorW(nullptr, view.waitCursor ? IDC_WAIT : IDC_ARROW));
     }
 
     if (view.endWith) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The texts in res/ and the core's are UTF-8; the window shows them through the wide calls.
+// The texts in res/ and the core's are UTF-8; the window, a Unicode window made by the wide
+// calls, shows them through those calls.
 #pragma once
 
 #include <string>

@@ -25,7 +25,7 @@ tarvex::SessionEvent Unpack(WPARAM wParam, LPARAM lParam);
 
 inline bool PostSessionEvent(HWND window, const tarvex::SessionEvent& event) {
     const PackedEvent packed = Pack(event);
-    return PostMessageA(window, WM_SESSION_EVENT, packed.wParam, packed.lParam) != FALSE;
+    return PostMessageW(window, WM_SESSION_EVENT, packed.wParam, packed.lParam) != FALSE;
 }
 
 } // namespace ui_win32

@@ -86,7 +86,8 @@ public:
     // The interfaces ever plugged, in plug order.
     std::vector<InterfaceId> Interfaces() const;
 
-    // New faults for a device interface; its fault counts start afresh.
+    // New faults for a device interface; its fault counts start afresh. An answer still to
+    // come (Faults::lateAnswerAt) comes all the same.
     void SetFaults(InterfaceId id, const Faults& faults);
     Faults GetFaults(InterfaceId id) const;
     // How opening the interface ends from now on.

@@ -26,6 +26,18 @@ inline void ExpectEqual(const std::string& actual, const std::string& expected, 
     }
 }
 
+// The code units of a UTF-16 text as hex, "0041 00A9", for a failed check's line.
+inline std::string Units(const std::wstring& text) {
+    std::string units;
+    for (wchar_t unit : text) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%s%04X", units.empty() ? "" : " ",
+                      static_cast<unsigned>(unit));
+        units += hex;
+    }
+    return units;
+}
+
 } // namespace check
 
 #define CHECK(cond) check::Expect((cond), #cond, __FILE__, __LINE__)

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -183,6 +184,36 @@ void CheckLastErrorKinds() {
     CHECK(denied.text.find('\n') == std::string::npos);
 }
 
+// The system's text reaches the port's result in UTF-8, whatever the ANSI code page: as a
+// system in another language words it (here Russian's "Access denied." with the line break
+// its messages end with), and as this system gives it for a code, through the wide call.
+void CheckSystemTextInUtf8() {
+    const struct {
+        const char* name;
+        std::wstring system;
+        std::string utf8;
+    } cases[] = {
+        {"Cyrillic, line break dropped",
+         L"\u041E\u0442\u043A\u0430\u0437\u0430\u043D\u043E \u0432 \u0434\u043E\u0441"
+         L"\u0442\u0443\u043F\u0435.\r\n",
+         "\xD0\x9E\xD1\x82\xD0\xBA\xD0\xB0\xD0\xB7\xD0\xB0\xD0\xBD\xD0\xBE \xD0\xB2 "
+         "\xD0\xB4\xD0\xBE\xD1\x81\xD1\x82\xD1\x83\xD0\xBF\xD0\xB5."},
+        {"arrow and trailing spaces", L"A \u2192 B  ", "A \xE2\x86\x92 B"},
+        {"beyond the BMP", L"\xD83D\xDE00\n", "\xF0\x9F\x98\x80"},
+        {"Latin-1 kept as UTF-8", L"\u00A9\r\n", "\xC2\xA9"},
+        {"nothing but a line break", L"\r\n", ""},
+    };
+    for (const auto& c : cases)
+        check::ExpectEqual(hid::OneLineUtf8(c.system), c.utf8, c.name, __FILE__, __LINE__);
+
+    wchar_t system[256] = {};
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, ERROR_SHARING_VIOLATION, 0, system, 256, nullptr);
+    CHECK(length > 0);
+    CHECK_EQ_TEXT(hid::FromError(ERROR_SHARING_VIOLATION).text,
+                  hid::OneLineUtf8(std::wstring_view(system, length)));
+}
+
 } // namespace
 
 void CheckWindowPort() {
@@ -193,4 +224,5 @@ void CheckWindowPort() {
     CheckAccessHint(*port);
     CheckChangeWatch();
     CheckLastErrorKinds();
+    CheckSystemTextInUtf8();
 }

@@ -11,21 +11,7 @@
 #include <cstdio>
 #include <string>
 
-namespace {
-
-// The code units as hex, "0041 00A9", for a failed check's line.
-std::string Units(const std::wstring& text) {
-    std::string units;
-    for (wchar_t unit : text) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%s%04X", units.empty() ? "" : " ",
-                      static_cast<unsigned>(unit));
-        units += hex;
-    }
-    return units;
-}
-
-} // namespace
+using check::Units;
 
 void CheckWiden() {
     const struct {

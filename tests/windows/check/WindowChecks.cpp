@@ -84,6 +84,7 @@ void CheckAboutBox(HWND main) {
     check::WhenShown("About", [&](HWND about) {
         shown = true;
         CheckAgainstTemplate(about, IDD_ABOUT);
+        CHECK(IsWindowUnicode(about));
         CHECK(GetWindow(about, GW_OWNER) == main);
         CHECK(!IsWindowEnabled(main));
         SendMessageA(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -128,6 +129,33 @@ void CheckDrawsTheView(HWND main, const ui_win32::MainWindow& window) {
     CHECK(UpdateEnabled(main));
 }
 
+// The window and its controls are Unicode windows: a text that the ANSI code page lacks, set as
+// the window sets its fields' texts, comes back whole; so does the window's own caption.
+void CheckUnicodeTexts(HWND main) {
+    const std::wstring TEXTS[] = {
+        L"\u041F\u0440\u0438\u0432\u0435\u0442", // Cyrillic
+        L"V1.00 \u2192 V1.23",                   // an arrow
+        L"\u4E2D\u6587",                         // Han
+        L"\xD83D\xDE00",                         // beyond the BMP, a surrogate pair
+    };
+    const auto roundTrips = [&](HWND window) {
+        CHECK(IsWindowUnicode(window));
+        wchar_t before[256] = {};
+        GetWindowTextW(window, before, 256);
+        for (const std::wstring& text : TEXTS) {
+            SetWindowTextW(window, text.c_str());
+            wchar_t back[64] = {};
+            GetWindowTextW(window, back, 64);
+            check::ExpectEqual(check::Units(back), check::Units(text), "text read back", __FILE__,
+                               __LINE__);
+        }
+        SetWindowTextW(window, before);
+    };
+    roundTrips(main);
+    for (const int id : {IDC_DEVICE_NAME, IDC_DEVICE_VERSION, IDC_FILE_VERSION, IDC_UPDATE})
+        roundTrips(GetDlgItem(main, id));
+}
+
 void CheckStartMenuAndEvents() {
     Rig rig;
     bool ran = false;
@@ -143,6 +171,7 @@ void CheckStartMenuAndEvents() {
         CheckSystemMenu(main);
         CheckAboutBox(main);
         CheckDrawsTheView(main, rig.window);
+        CheckUnicodeTexts(main);
         PostMessageA(main, WM_COMMAND, IDCANCEL, 0);
     });
     CHECK_EQ_NUM(rig.window.Run(), IDCANCEL);

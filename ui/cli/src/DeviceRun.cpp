@@ -137,11 +137,9 @@ DeviceResult DeviceRun::VerifyOne(BootLoaderLink& link, const tarvex::Release& r
     const std::string path = link.Path();
     const tarvex::Identity identity = tarvex::IdentifyDevice(link);
     if (!identity.recognised) return UnknownDeviceResult(path, identity, m_options.all);
-    // On a handle opened afresh, as the update's: an answer to the identification that came
-    // after its read gave up is never taken for a block's checksum.
-    const WalkResult walk = link.OpenPath(path);
-    if (walk != WalkResult::Found)
-        return NotOpenedResult(path, walk, link.LastOpenResult(), m_env.port);
+    // On the identification's handle: an answer to the identification that came after its read
+    // gave up is waited for and dropped before the first block's request (BootLoaderLink), so
+    // it is never taken for a block's checksum.
     return VerifyResult(path, tarvex::VerifyFirmware(link, release), release);
 }
 

@@ -43,7 +43,7 @@ private:
 
     // Identifies the device, then updates it on a handle opened afresh.
     DeviceResult UpdateOne(tarvex::BootLoaderLink& link, std::size_t index);
-    // Identifies the device, then compares its blocks on a handle opened afresh.
+    // Identifies the device, then compares its blocks on the same handle.
     DeviceResult VerifyOne(tarvex::BootLoaderLink& link, const tarvex::Release& release);
 
     Environment& m_env;

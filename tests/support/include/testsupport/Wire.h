@@ -77,4 +77,27 @@ inline sim::Faults LateIdentificationAnswer() {
     return faults;
 }
 
+// A late answer across a close: an answer comes after its read gave up, the monitor's next
+// keep-alive is refused while the device stays plugged, and the monitor closes its handle,
+// reports the device lost and walks again. With the bus at ACROSS_CLOSE_TIME_SCALE and the
+// monitor on the test clock, each report on the wire takes ACROSS_CLOSE_REPORT_US, and the
+// answer comes ACROSS_CLOSE_LATE_MS after its read gave up: past the refused keep-alive's time
+// on the wire and the monitor's short waits (a few ms), about halfway through the first
+// request of the new walk's handle. It reaches that handle, then, and would be read as that
+// request's answer unless the link waits for it there first (within its LATE_ANSWER_WAIT).
+// Every margin is 1 s before the scale: 200 ms of real time either way.
+constexpr double ACROSS_CLOSE_TIME_SCALE = 0.2;
+constexpr unsigned ACROSS_CLOSE_REPORT_US = 2'000'000;
+constexpr unsigned ACROSS_CLOSE_LATE_MS = 3000;
+
+// The device's n-th answer comes late, as above, and its m-th report is refused.
+inline sim::Faults LateAnswerThenRefusedReport(unsigned lateAnswer, unsigned refusedReport) {
+    sim::Faults faults = DeviceFaults();
+    faults.lateAnswerAt = lateAnswer;
+    faults.lateAnswerAfterMs = ACROSS_CLOSE_LATE_MS;
+    faults.failWriteAt = refusedReport;
+    faults.reportDelayUs = ACROSS_CLOSE_REPORT_US;
+    return faults;
+}
+
 } // namespace testsupport
