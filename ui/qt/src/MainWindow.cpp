@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QSessionManager>
 #include <QPushButton>
 
 namespace uiqt {
@@ -29,9 +30,10 @@ QString Text(const std::string& text) {
 
 } // namespace
 
-MainWindow::MainWindow(hid::Port& port, tarvex::Clock& clock, QWidget* parent)
+MainWindow::MainWindow(hid::Port& port, tarvex::Clock& clock, tarvex::Inhibitor& inhibitor,
+                       QWidget* parent)
     : TemplateDialog(MainTemplate(), parent), m_ui(std::make_unique<UiQueue>()),
-      m_session(port, clock, tarvex::BuiltInRelease(),
+      m_session(port, clock, inhibitor, tarvex::BuiltInRelease(),
                 {[this](const tarvex::SessionEvent& event) {
                      m_ui->Post([this, event] { Deliver(event); });
                  },
@@ -62,6 +64,18 @@ void MainWindow::OnButton(int id) {
 
 void MainWindow::End(int id) {
     m_session.RequestClose(id);
+}
+
+void MainWindow::EndProgram() {
+    m_session.RequestEnd(IDCANCEL);
+}
+
+void MainWindow::RefuseSessionEndWhileWriting(QSessionManager& manager) {
+    if (!m_session.IsUpdateWriting()) return;
+    if (manager.allowsInteraction()) {
+        manager.cancel();
+        manager.release();
+    }
 }
 
 void MainWindow::Draw(const tarvex::WindowView& view) {

@@ -38,7 +38,7 @@ WindowOnBus::~WindowOnBus() {
 }
 
 void WindowOnBus::Open() {
-    m_window = std::make_unique<uiqt::MainWindow>(port, clock);
+    m_window = std::make_unique<uiqt::MainWindow>(port, clock, inhibitor);
     QObject::connect(m_window.get(), &QDialog::finished,
                      [this](int result) { m_finished = result; });
     m_window->show();

@@ -9,6 +9,7 @@
 #include "qttest/WindowClock.h"
 #include "testsupport/QuietPort.h"
 
+#include "sim/RecordingInhibitor.h"
 #include "sim/SimBus.h"
 #include "sim/SimPort.h"
 #include "uiqt/MainWindow.h"
@@ -69,6 +70,8 @@ protected:
     testsupport::QuietPort quietPort{simPort};
     hid::Port& port;
     WindowClock clock;
+    // Grants every hold and notes where in the bus's traffic it was taken and released.
+    sim::RecordingInhibitor inhibitor{bus};
 
 private:
     std::unique_ptr<uiqt::MainWindow> m_window;
