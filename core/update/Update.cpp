@@ -69,15 +69,15 @@ UpdateOutcome Procedure::Run(bool allowEqualOrOlder) {
     if (deviceVersion > m_release.version && !allowEqualOrOlder)
         return Fail(UpdateStep::HigherVersionGate);
 
-    // From here to the return the device is being written: the system is asked not to sleep or
-    // shut down under it, and the hold ends with this function, however it returns.
-    const InhibitResult inhibition = m_inhibitor.Inhibit();
-
     // Blocks, in ascending order: erase, data, program, verify. A stop is taken only between
     // blocks, so no block is left erased and unwritten by it.
+    InhibitResult inhibition;
     for (m_block = 0; m_block < BLOCK_COUNT; ++m_block) {
         if (StopRequested())
             return Fail(UpdateStep::Stopped, StoppedText(m_block), hid::Result::Ok);
+        // From the first erase on the device is being written: the system is asked not to sleep
+        // or shut down under it, and the hold ends with this function, however it returns.
+        if (m_block == 0) inhibition = m_inhibitor.Inhibit();
         const StepFailure failed = WriteBlock();
         if (failed.step != UpdateStep::None) return Fail(failed.step, failed.why);
         Progress(m_block + 1);
