@@ -47,8 +47,7 @@ public:
     // `port`, `clock` and `inhibitor` outlive the session. The update asks `inhibitor` to hold
     // sleep and shutdown off while it writes.
     Session(hid::Port& port, Clock& clock, Inhibitor& inhibitor, const Release& release,
-            FrontEnd frontEnd,
-            ThreadStarter startThread = &Session::StartThread);
+            FrontEnd frontEnd, ThreadStarter startThread = &Session::StartThread);
     ~Session() { Stop(); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

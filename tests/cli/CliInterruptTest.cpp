@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,13 +86,14 @@ TEST_P(StopSignals, EndTheUpdateBetweenBlocksOnly) {
     EXPECT_EQ(ended.code, 3) << ended.err;
     // Whole blocks only: the identification's two reports and the update's version request,
     // then 19 reports (erase, 16 data packets, program, checksum request) for each of 5 blocks.
-    EXPECT_EQ(ended.err, std::string("sim:hid/1: writing 35 blocks\n") + clitest::NOTHING_HELD_LINE +
+    EXPECT_EQ(ended.err, std::string("sim:hid/1: writing 35 blocks\n") +
+                             clitest::NOTHING_HELD_LINE +
                              "sim:hid/1: block 5/35\n"
-                         "holding before block 5 (device 1)\n"
-                         "\nStopping after the current block...\n"
-                         "Update stopped after block 5/35.\n"
-                         "The firmware is incomplete: update the device again.\n"
-                         "traffic: " +
+                             "holding before block 5 (device 1)\n"
+                             "\nStopping after the current block...\n"
+                             "Update stopped after block 5/35.\n"
+                             "The firmware is incomplete: update the device again.\n"
+                             "traffic: " +
                              std::to_string(3 + 19 * 5) + " reports taken\n");
 }
 

@@ -184,13 +184,15 @@ INT_PTR MainWindow::OnQueryEndSession() {
     return TRUE;
 }
 
-// The session ends even so (a forced shutdown, or a user who chose to end it): the process
-// goes once this returns, so the update stops once the block it is writing is verified, and
-// never inside one.
+// The session ends even so (a forced shutdown, or a user who chose to end it): the process may
+// go any time once this returns, so the update stops once the block it is writing is verified,
+// never inside one, and the window ends.
 void MainWindow::OnEndSession(bool ending) {
     if (!ending) return;
     m_session.StopAfterCurrentBlock();
     HoldSessionEndOff(false);
+    ShowWindow(m_window, SW_HIDE);
+    EndDialog(m_window, IDCANCEL);
 }
 
 void MainWindow::SetItemText(int id, const std::string& text) {

@@ -183,7 +183,8 @@ TEST_F(SessionTest, EndDuringAnUpdateEndsOnceTheUpdateHasEnded) {
     EXPECT_EQ(rig.View().endWith, 2);
     EXPECT_EQ(rig.View().progressPosition, PROGRESS_STEPS);
     rig.session.Stop();
-    const auto flash = rig.bus.ReadFlash(device, APP_FLASH_BASE, std::size_t{BLOCK_COUNT} * BLOCK_SIZE);
+    const auto flash =
+        rig.bus.ReadFlash(device, APP_FLASH_BASE, std::size_t{BLOCK_COUNT} * BLOCK_SIZE);
     EXPECT_TRUE(std::equal(flash.begin(), flash.end(), FIRMWARE_IMAGE));
     const auto holds = rig.inhibitor.Holds();
     ASSERT_EQ(holds.size(), 1u);

@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QSessionManager>
 #include <QPushButton>
+#include <QSessionManager>
 
 namespace uiqt {
 namespace {

@@ -41,7 +41,9 @@ protected:
     explicit WindowOnBus(bool frozenMonitor = false);
     ~WindowOnBus() override;
 
-    void Open();
+    // The window, its updates asking `inhibitor` below, or `asked`.
+    void Open() { Open(inhibitor); }
+    void Open(tarvex::Inhibitor& asked);
     uiqt::MainWindow& Window() { return *m_window; }
     // The result the window ended with, once it has.
     std::optional<int> Finished() const { return m_finished; }
