@@ -20,6 +20,7 @@
 #include "testsupport/DrawnEvents.h"
 #include "testsupport/ReleaseTexts.h"
 #include "testsupport/TestClock.h"
+#include "testsupport/Wire.h"
 #include "update/Payload.h"
 #include "update/UpdateSteps.h"
 
@@ -314,16 +315,15 @@ void CheckSessionEnd() {
     CHECK_EQ_NUM(rig.window.Run(), IDCANCEL);
 
     std::vector<sim::Transfer> traffic = rig.bus.Traffic();
-    traffic.erase(
-        traffic.begin(), std::find_if(traffic.begin(), traffic.end(), [](const sim::Transfer& t) {
-            return t.direction == sim::Direction::Write && t.bytes[2] == tarvex::CMD_ROM_ERASE;
-        }));
+    traffic.erase(traffic.begin(),
+                  std::find_if(traffic.begin(), traffic.end(), [](const sim::Transfer& t) {
+                      return testsupport::IsWriteOf(t, tarvex::CMD_ROM_ERASE);
+                  }));
     unsigned erases = 0;
     unsigned checksums = 0;
     for (const sim::Transfer& t : traffic) {
-        if (t.direction != sim::Direction::Write) continue;
-        erases += t.bytes[2] == tarvex::CMD_ROM_ERASE;
-        checksums += t.bytes[2] == tarvex::CMD_READ_CHECKSUM;
+        erases += testsupport::IsWriteOf(t, tarvex::CMD_ROM_ERASE);
+        checksums += testsupport::IsChecksumRequest(t);
     }
     CHECK(erases >= 2 && erases < tarvex::BLOCK_COUNT);
     CHECK_EQ_NUM(checksums, erases);
