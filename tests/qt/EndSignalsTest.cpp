@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ostream>
 #include <string>
 
 #include <unistd.h>
@@ -25,6 +26,10 @@ struct SignalCase {
     const char* name;
     int signalNumber;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const SignalCase SIGNALS[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
 

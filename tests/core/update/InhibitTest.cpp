@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 
 using namespace testsupport;
@@ -27,6 +28,10 @@ struct WritingCase {
     const char* name;
     std::function<void(sim::Faults&)> fault; // none: the whole update
 };
+
+void PrintTo(const WritingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const WritingCase WRITING_CASES[] = {
     {"WholeUpdate", nullptr},
@@ -61,6 +66,10 @@ struct RefusedCase {
     const char* name;
     sim::Faults faults;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const RefusedCase REFUSED_CASES[] = {
     {"SameVersion", DeviceFaults(0x0123)},
