@@ -17,9 +17,10 @@ if [ "${1:-}" = --list ]; then
 fi
 set_name="${1:-test}"
 
-# Build and run: compiler, CMake, Qt 6 Widgets (with its Wayland platform), hidapi, a font.
+# Build and run: compiler, CMake, Qt 6 Widgets (with its Wayland platform), hidapi, sd-bus
+# (logind's inhibitor lock while an update writes), a font.
 RUN_PACKAGES="cmake ninja-build g++ make pkg-config qt6-base-dev qt6-wayland libgl-dev
-libhidapi-dev libudev-dev fonts-dejavu-core"
+libhidapi-dev libudev-dev libsystemd-dev fonts-dejavu-core"
 # The package: dpkg-shlibdeps finds its dependencies; groff formats the README's parts that
 # come from the manual pages.
 DEB_PACKAGES="dpkg-dev file groff-base"
@@ -34,13 +35,14 @@ RELEASE_PACKAGES="g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python
 # Sans Serif), strace (which files the Wine run in the kernel
 # guest needs). The X and Wayland tests and screenshots: Xvfb, xwd, ImageMagick, rsvg, xdotool,
 # weston. The screen reader's view: the session and accessibility buses, pyatspi, and a window
-# manager (openbox). The package's checks:
+# manager (openbox). A stand-in logind on a bus of the test's own: python3-dbusmock. The
+# package's checks:
 # desktop-file-utils, appstream, lintian; the reproducibility check's report: diffoscope.
 TEST_PACKAGES="ccache zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
 qemu-system-x86 busybox-static cpio kmod zstd xz-utils fontconfig udev
 unzip wine64 wine32:i386 fonts-wine strace
 xvfb x11-apps imagemagick librsvg2-bin xdotool weston
-dbus-daemon dbus-bin at-spi2-core python3-pyatspi openbox
+dbus-daemon dbus-bin at-spi2-core python3-pyatspi openbox python3-dbusmock
 desktop-file-utils appstream lintian diffoscope-minimal"
 
 case "$set_name" in

@@ -53,7 +53,8 @@ void ShowMonitorEvent(WindowView& view, const MonitorEvent& event) {
 
 // Ends the window now, or once the update under way has ended, as asked.
 void EndIfAsked(WindowView& view) {
-    if (!view.busy && view.closeAfterUpdate)
+    const bool updateOver = !view.busy || (view.message && view.closeWithoutMessage);
+    if (updateOver && view.closeAfterUpdate)
         view.endWith = std::exchange(view.closeAfterUpdate, {});
 }
 
@@ -119,6 +120,11 @@ WindowView NextView(const WindowView& current, const WindowInput& input) {
                            view.closeAfterUpdate = close.result; // never half a block
                        else
                            view.endWith = close.result;
+                   },
+                   [&](const EndRequested& end) {
+                       view.closeAfterUpdate = end.result;
+                       view.closeWithoutMessage = true;
+                       EndIfAsked(view);
                    },
                },
                input);

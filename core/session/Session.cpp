@@ -9,9 +9,9 @@
 
 namespace tarvex {
 
-Session::Session(hid::Port& port, Clock& clock, const Release& release, FrontEnd frontEnd,
-                 ThreadStarter startThread)
-    : m_clock(clock), m_release(release), m_frontEnd(std::move(frontEnd)),
+Session::Session(hid::Port& port, Clock& clock, Inhibitor& inhibitor, const Release& release,
+                 FrontEnd frontEnd, ThreadStarter startThread)
+    : m_clock(clock), m_inhibitor(inhibitor), m_release(release), m_frontEnd(std::move(frontEnd)),
       m_startThread(std::move(startThread)), m_link(port),
       m_monitor(m_link, clock, [this](const MonitorEvent& event) { m_frontEnd.post(event); }),
       m_view(InitialView(port.NoAccessHint().field, port.BusyHint().field, release.version)) {}
@@ -19,6 +19,11 @@ Session::Session(hid::Port& port, Clock& clock, const Release& release, FrontEnd
 void Session::Stop() {
     m_monitor.Stop();
     if (m_worker.joinable()) m_worker.join();
+}
+
+void Session::StopAfterCurrentBlock() {
+    m_stopUpdate = true;
+    Stop();
 }
 
 bool Session::Start() {
@@ -54,6 +59,10 @@ void Session::RequestClose(int result) {
     Apply(CloseRequested{result});
 }
 
+void Session::RequestEnd(int result) {
+    Apply(EndRequested{result});
+}
+
 void Session::Apply(const WindowInput& input) {
     if (m_view.endWith) return; // the window has ended: nothing more to show
     m_view = NextView(m_view, input);
@@ -72,9 +81,11 @@ void Session::UpdateOnWorker(bool shiftHeld) {
     observer.deviceVersion = [this](std::uint16_t version) {
         m_frontEnd.post(DeviceVersionRead{version});
     };
+    observer.stopRequested = [this] { return m_stopUpdate.load(); };
     UpdateRequest request;
     request.release = m_release;
     request.allowEqualOrOlder = shiftHeld;
+    request.inhibitor = &m_inhibitor;
     m_workerResult = RunUpdate(m_monitor, m_clock, request, observer);
     m_frontEnd.post(UpdateWorkerDone{});
 }

@@ -16,9 +16,11 @@
 #include "monitor/Monitor.h"
 #include "session/WindowInput.h"
 #include "session/WindowView.h"
+#include "update/Inhibitor.h"
 #include "update/Payload.h"
 #include "update/UpdateRun.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -47,9 +49,10 @@ public:
         return std::thread(std::move(body));
     }
 
-    // `port` and `clock` outlive the session.
-    Session(hid::Port& port, Clock& clock, const Release& release, FrontEnd frontEnd,
-            ThreadStarter startThread = &Session::StartThread);
+    // `port`, `clock` and `inhibitor` outlive the session. The update asks `inhibitor` to hold
+    // sleep and shutdown off while it writes.
+    Session(hid::Port& port, Clock& clock, Inhibitor& inhibitor, const Release& release,
+            FrontEnd frontEnd, ThreadStarter startThread = &Session::StartThread);
     ~Session() { Stop(); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -65,9 +68,17 @@ public:
     void DismissMessage();
     // The window ends with `result` now, or once the update under way has ended.
     void RequestClose(int result);
+    // The program is told to end (a signal, the session's end): as RequestClose, but without
+    // waiting for the closing message to be dismissed.
+    void RequestEnd(int result);
     // Stops the monitor and waits for an update under way to end: a block is never left half
     // written. Idempotent; the session's threads post nothing once it returns.
     void Stop();
+    // The system's session ends now, whatever the window said: an update under way stops once
+    // the block it is writing is verified, and this returns when it has. Then as Stop().
+    void StopAfterCurrentBlock();
+    // An update is writing: from the click to the end of its run, before its closing message.
+    bool IsUpdateWriting() const { return m_view.busy && !m_view.message; }
 
     const WindowView& View() const { return m_view; }
     bool IsMonitorRunning() const { return m_monitor.IsRunning(); }
@@ -78,6 +89,7 @@ private:
     void CollectUpdate();
 
     Clock& m_clock;
+    Inhibitor& m_inhibitor;
     Release m_release;
     FrontEnd m_frontEnd;
     ThreadStarter m_startThread;
@@ -88,6 +100,8 @@ private:
     // What the worker's run came to; the worker writes it before it posts UpdateWorkerDone,
     // the UI thread reads it once it has joined the worker.
     UpdateRun m_workerResult;
+    // Asked by the worker's update between blocks.
+    std::atomic<bool> m_stopUpdate{false};
     // Keeps the monitor off the device from the update until its message is dismissed.
     Monitor::Pause m_pause;
 };

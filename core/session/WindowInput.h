@@ -48,8 +48,14 @@ struct MessageDismissed {};
 struct CloseRequested {
     int result = 0; // what the window ends with
 };
+// The program is told to end: a termination signal, or the system's session ending. As a
+// close, it never ends an update in the middle; but nobody may be there to dismiss the closing
+// message, so the window ends as soon as the update has, without showing it.
+struct EndRequested {
+    int result = 0;
+};
 
 using WindowInput = std::variant<MonitorEvent, UpdateProgress, DeviceVersionRead, UpdateEnded,
-                                 UpdateClicked, MessageDismissed, CloseRequested>;
+                                 UpdateClicked, MessageDismissed, CloseRequested, EndRequested>;
 
 } // namespace tarvex

@@ -36,6 +36,7 @@ struct WindowView {
     bool deviceRecognised = false;       // the device shown is one the window offers to update
     bool busy = false;                   // from a click until its closing message is dismissed
     std::optional<int> closeAfterUpdate; // a close asked for while busy
+    bool closeWithoutMessage = false;    // that close is an end: the message is not waited for
     std::uint32_t epoch = 0;             // monitor events of another epoch are stale
     std::string noAccessText;            // the device name field's text for NoAccess
     std::string busyText;                // the device name field's text for Busy

@@ -11,8 +11,9 @@ namespace {
 
 class Procedure {
 public:
-    Procedure(BootLoaderLink& link, const Release& release, const UpdateObserver& observer)
-        : m_link(link), m_release(release), m_observer(observer) {}
+    Procedure(BootLoaderLink& link, const Release& release, const UpdateObserver& observer,
+              Inhibitor& inhibitor)
+        : m_link(link), m_release(release), m_observer(observer), m_inhibitor(inhibitor) {}
 
     UpdateOutcome Run(bool allowEqualOrOlder);
 
@@ -47,6 +48,7 @@ private:
     BootLoaderLink& m_link;
     const Release& m_release;
     const UpdateObserver& m_observer;
+    Inhibitor& m_inhibitor;
     std::uint32_t m_sum = 0;
     unsigned m_block = 0;
 };
@@ -69,9 +71,13 @@ UpdateOutcome Procedure::Run(bool allowEqualOrOlder) {
 
     // Blocks, in ascending order: erase, data, program, verify. A stop is taken only between
     // blocks, so no block is left erased and unwritten by it.
+    InhibitResult inhibition;
     for (m_block = 0; m_block < BLOCK_COUNT; ++m_block) {
         if (StopRequested())
             return Fail(UpdateStep::Stopped, StoppedText(m_block), hid::Result::Ok);
+        // From the first erase on the device is being written: the system is asked not to sleep
+        // or shut down under it, and the hold ends with this function, however it returns.
+        if (m_block == 0) inhibition = m_inhibitor.Inhibit();
         const StepFailure failed = WriteBlock();
         if (failed.step != UpdateStep::None) return Fail(failed.step, failed.why);
         Progress(m_block + 1);
@@ -128,8 +134,8 @@ Procedure::StepFailure Procedure::WriteBlock() {
 } // namespace
 
 UpdateOutcome UpdateFirmware(BootLoaderLink& link, const Release& release, bool allowEqualOrOlder,
-                             const UpdateObserver& observer) {
-    return Procedure(link, release, observer).Run(allowEqualOrOlder);
+                             const UpdateObserver& observer, Inhibitor& inhibitor) {
+    return Procedure(link, release, observer, inhibitor).Run(allowEqualOrOlder);
 }
 
 std::string StoppedText(unsigned blocksWritten) {

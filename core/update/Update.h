@@ -11,6 +11,7 @@
 #pragma once
 
 #include "device/BootLoaderLink.h"
+#include "update/Inhibitor.h"
 #include "update/Payload.h"
 #include "update/UpdateSteps.h"
 
@@ -51,9 +52,10 @@ struct UpdateObserver {
 
 // The procedure on a link that holds the device; UpdateRun.h runs it as every caller does.
 // allowEqualOrOlder lets through a device whose version is the release's or newer, which the
-// version gate refuses otherwise (a Shift key held at the click, or --force).
+// version gate refuses otherwise (a Shift key held at the click, or --force). Once the gates
+// have passed, `inhibitor` is asked to hold sleep and shutdown off until the procedure returns.
 UpdateOutcome UpdateFirmware(BootLoaderLink& link, const Release& release, bool allowEqualOrOlder,
-                             const UpdateObserver& observer);
+                             const UpdateObserver& observer, Inhibitor& inhibitor = NoInhibitor());
 
 // The text of an update stopped on request once `blocksWritten` blocks were verified.
 std::string StoppedText(unsigned blocksWritten);

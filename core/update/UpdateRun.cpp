@@ -17,7 +17,8 @@ void SettleWalkUpdate(UpdateRun& run, BootLoaderLink& link, Clock& clock,
         return;
     }
     run.path = link.Path();
-    run.outcome = UpdateFirmware(link, request.release, request.allowEqualOrOlder, observer);
+    run.outcome = UpdateFirmware(link, request.release, request.allowEqualOrOlder, observer,
+                                 request.inhibitor ? *request.inhibitor : NoInhibitor());
 }
 
 } // namespace

@@ -28,6 +28,8 @@ struct UpdateRequest {
     bool allowEqualOrOlder = false;
     // The interface to open; none: the first the walk finds, as a click takes it.
     std::optional<std::string> path;
+    // Asked to hold sleep and shutdown off while the blocks are written; none: nothing is asked.
+    Inhibitor* inhibitor = nullptr;
 };
 
 struct UpdateRun {

@@ -5,10 +5,15 @@
 // was written; while blocks are written it stops after the current block with code 3, and the
 // device has taken whole blocks only. The demo holds the update at the block the case names
 // until a stop comes, so the signal lands exactly there however slowly this machine runs.
+#include "CliProcess.h"
+
+#include "CliProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +37,7 @@ Ended SignalWhenHeld(const std::vector<const char*>& args, int signal, int devic
         close(errPipe[0]);
         close(errPipe[1]);
         if (!freopen("/dev/null", "w", stdout)) _exit(126);
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", clitest::NO_SYSTEM_BUS, 1);
         std::vector<char*> argv{const_cast<char*>(TARVEX_CLI_DEMO)};
         for (const char* arg : args)
             argv.push_back(const_cast<char*>(arg));
@@ -80,13 +86,14 @@ TEST_P(StopSignals, EndTheUpdateBetweenBlocksOnly) {
     EXPECT_EQ(ended.code, 3) << ended.err;
     // Whole blocks only: the identification's two reports and the update's version request,
     // then 19 reports (erase, 16 data packets, program, checksum request) for each of 5 blocks.
-    EXPECT_EQ(ended.err, "sim:hid/1: writing 35 blocks\n"
-                         "sim:hid/1: block 5/35\n"
-                         "holding before block 5 (device 1)\n"
-                         "\nStopping after the current block...\n"
-                         "Update stopped after block 5/35.\n"
-                         "The firmware is incomplete: update the device again.\n"
-                         "traffic: " +
+    EXPECT_EQ(ended.err, std::string("sim:hid/1: writing 35 blocks\n") +
+                             clitest::NOTHING_HELD_LINE +
+                             "sim:hid/1: block 5/35\n"
+                             "holding before block 5 (device 1)\n"
+                             "\nStopping after the current block...\n"
+                             "Update stopped after block 5/35.\n"
+                             "The firmware is incomplete: update the device again.\n"
+                             "traffic: " +
                              std::to_string(3 + 19 * 5) + " reports taken\n");
 }
 
@@ -130,6 +137,7 @@ TEST(StopSignals, StandardErrorClosedBySshGoingDoesNotEndTheUpdate) {
         close(errPipe[0]);
         close(errPipe[1]);
         if (!freopen("/dev/null", "w", stdout)) _exit(126);
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", clitest::NO_SYSTEM_BUS, 1);
         execl(TARVEX_CLI_DEMO, TARVEX_CLI_DEMO, "--hold-at-block", "5", "update",
               static_cast<char*>(nullptr));
         _exit(127);

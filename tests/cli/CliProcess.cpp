@@ -45,10 +45,11 @@ private:
 
 } // namespace
 
-ProcessResult RunDemo(const std::vector<std::string>& args) {
+ProcessResult RunDemo(const std::vector<std::string>& args, const std::string& systemBus) {
     TempFile out;
     TempFile err;
-    std::string command = Quoted(TARVEX_CLI_DEMO);
+    std::string command =
+        "DBUS_SYSTEM_BUS_ADDRESS=" + Quoted(systemBus) + " " + Quoted(TARVEX_CLI_DEMO);
     for (const std::string& arg : args)
         command += " " + Quoted(arg);
     command += " >" + out.Path() + " 2>" + err.Path() + " </dev/null";

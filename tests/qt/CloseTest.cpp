@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Close, EndsDuringUpdate, ::testing::ValuesIn(ENDINGS),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(FrozenWindowOnBus, DestroyingAnOpenWindowStopsItsMonitor) {
-    auto window = std::make_unique<uiqt::MainWindow>(port, clock);
+    auto window = std::make_unique<uiqt::MainWindow>(port, clock, inhibitor);
     window->show();
     ASSERT_TRUE(window->IsMonitorRunning());
     window.reset(); // returns only because the stop woke the monitor

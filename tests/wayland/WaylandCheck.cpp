@@ -8,6 +8,7 @@
 #include "uiqt/MainWindow.h"
 
 #include "monitor/MonitorEvent.h"
+#include "update/Inhibitor.h"
 #include "update/UpdateSteps.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
 
     bool finished = false;
     {
-        uiqt::MainWindow window(port, clock);
+        uiqt::MainWindow window(port, clock, tarvex::NoInhibitor());
         QObject::connect(&window, &QDialog::finished, [&finished] { finished = true; });
         window.show();
         if (!ServeUntil(

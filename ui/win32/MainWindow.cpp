@@ -13,9 +13,10 @@
 
 namespace ui_win32 {
 
-MainWindow::MainWindow(HINSTANCE instance, hid::Port& port, tarvex::Clock& clock)
+MainWindow::MainWindow(HINSTANCE instance, hid::Port& port, tarvex::Clock& clock,
+                       tarvex::Inhibitor& inhibitor)
     : m_instance(instance),
-      m_session(port, clock, tarvex::BuiltInRelease(),
+      m_session(port, clock, inhibitor, tarvex::BuiltInRelease(),
                 {[this](const tarvex::SessionEvent& event) { PostSessionEvent(m_window, event); },
                  [this](const tarvex::WindowView& view) { Draw(view); },
                  // For a debugger, or DebugView: the message box names only the failed step.
@@ -86,6 +87,11 @@ INT_PTR MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SESSION_EVENT:
         m_session.Deliver(Unpack(wParam, lParam));
         return TRUE;
+    case WM_QUERYENDSESSION:
+        return OnQueryEndSession();
+    case WM_ENDSESSION:
+        OnEndSession(wParam != FALSE);
+        return TRUE;
     default:
         return FALSE;
     }
@@ -131,6 +137,7 @@ bool MainWindow::OnPaintIconic() {
 }
 
 void MainWindow::Draw(const tarvex::WindowView& view) {
+    HoldSessionEndOff(m_session.IsUpdateWriting());
     SetItemText(IDC_DEVICE_NAME, view.deviceName);
     SetItemText(IDC_DEVICE_VERSION, view.deviceVersion);
     SetItemText(IDC_FILE_VERSION, view.fileVersion);
@@ -161,6 +168,35 @@ void MainWindow::ShowClosingMessage(const tarvex::ClosingMessage& message) {
     MessageBoxW(m_window, Widen(message.text).c_str(), Widen(message.caption).c_str(), MB_OK);
     m_messageShown = false;
     m_session.DismissMessage();
+}
+
+void MainWindow::HoldSessionEndOff(bool writing) {
+    if (writing == m_sessionEndBlocked) return;
+    m_sessionEndBlocked = writing;
+    // Only the window's own thread may set its reason; the system shows it beside the window
+    // to whoever logs off or shuts down.
+    if (writing)
+        ShutdownBlockReasonCreate(m_window, Widen(tarvex::INHIBIT_REASON).c_str());
+    else
+        ShutdownBlockReasonDestroy(m_window);
+}
+
+// A dialog procedure answers through DWLP_MSGRESULT: FALSE keeps the session.
+INT_PTR MainWindow::OnQueryEndSession() {
+    const LONG_PTR mayEnd = m_session.IsUpdateWriting() ? FALSE : TRUE;
+    SetWindowLongPtrA(m_window, DWLP_MSGRESULT, mayEnd);
+    return TRUE;
+}
+
+// The session ends even so (a forced shutdown, or a user who chose to end it): the process may
+// go any time once this returns, so the update stops once the block it is writing is verified,
+// never inside one, and the window ends.
+void MainWindow::OnEndSession(bool ending) {
+    if (!ending) return;
+    m_session.StopAfterCurrentBlock();
+    HoldSessionEndOff(false);
+    ShowWindow(m_window, SW_HIDE);
+    EndDialog(m_window, IDCANCEL);
 }
 
 void MainWindow::SetItemText(int id, const std::string& text) {

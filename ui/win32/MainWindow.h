@@ -18,8 +18,10 @@ namespace ui_win32 {
 
 class MainWindow {
 public:
-    // The dialogs, the icon and the strings come from `instance`'s resources.
-    MainWindow(HINSTANCE instance, hid::Port& port, tarvex::Clock& clock);
+    // The dialogs, the icon and the strings come from `instance`'s resources. The update asks
+    // `inhibitor` to keep the system awake while it writes.
+    MainWindow(HINSTANCE instance, hid::Port& port, tarvex::Clock& clock,
+               tarvex::Inhibitor& inhibitor);
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
@@ -39,6 +41,10 @@ private:
     void Draw(const tarvex::WindowView& view);
     void ShowClosingMessage(const tarvex::ClosingMessage& message);
     void SetItemText(int id, const std::string& text);
+    // Logoff and shutdown: refused while an update writes, with the reason the system shows.
+    void HoldSessionEndOff(bool writing);
+    INT_PTR OnQueryEndSession();
+    void OnEndSession(bool ending);
 
     HINSTANCE m_instance;
     // Set before the session starts its threads, which post to it; they have stopped before
@@ -48,6 +54,7 @@ private:
     HICON m_smallIcon = nullptr;
     bool m_waitCursorShown = false;
     bool m_messageShown = false;
+    bool m_sessionEndBlocked = false;
     tarvex::Session m_session;
 };
 

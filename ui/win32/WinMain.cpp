@@ -4,6 +4,7 @@
 
 #include "clock/Clock.h"
 #include "hid/HidPort.h"
+#include "update/Inhibitor.h"
 
 #include <windows.h>
 
@@ -14,6 +15,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                                   ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     const std::unique_ptr<hid::Port> port = hid::MakeSystemPort();
-    ui_win32::MainWindow window(instance, *port, tarvex::SystemClock());
+    const std::unique_ptr<tarvex::Inhibitor> inhibitor =
+        tarvex::MakeSystemInhibitor("tarvex-updater");
+    ui_win32::MainWindow window(instance, *port, tarvex::SystemClock(), *inhibitor);
     return window.Run() == -1 ? 1 : 0;
 }

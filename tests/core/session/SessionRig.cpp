@@ -8,7 +8,7 @@
 namespace sessiontest {
 
 SessionRig::SessionRig(tarvex::Session::ThreadStarter startThread, const tarvex::Release& release)
-    : session(port, clock, release,
+    : session(port, clock, inhibitor, release,
               {[this](const tarvex::SessionEvent& event) { Post(event); },
                [this](const tarvex::WindowView& view) { m_draws.push_back(view); },
                [this](const std::string& line) { m_logged.push_back(line); }},

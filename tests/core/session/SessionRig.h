@@ -8,6 +8,7 @@
 #include "testsupport/TestClock.h"
 
 #include "session/Session.h"
+#include "sim/RecordingInhibitor.h"
 #include "sim/SimBus.h"
 #include "sim/SimPort.h"
 
@@ -36,6 +37,7 @@ public:
     sim::SimBus bus;
     sim::SimPort port{bus};
     testsupport::TestClock clock;
+    sim::RecordingInhibitor inhibitor{bus};
 
 private:
     void Post(const tarvex::SessionEvent& event);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -190,6 +191,59 @@ TEST_F(SessionTest, CloseDuringAnUpdateWaitsForItsEndAndMessage) {
     rig.session.ClickUpdate(false);
     rig.session.Deliver(MonitorEvent{MonitorEvent::Kind::Lost, 0, rig.View().epoch});
     EXPECT_EQ(rig.Draws().size(), draws);
+}
+
+// The program told to end during an update: the update runs to its end, and the window ends
+// with it, the closing message not waited for. The system's hold is released by then.
+TEST_F(SessionTest, EndDuringAnUpdateEndsOnceTheUpdateHasEnded) {
+    StartWithDevice();
+    rig.session.ClickUpdate(false);
+    rig.session.RequestEnd(2);
+    EXPECT_FALSE(rig.View().endWith.has_value());
+    EXPECT_TRUE(rig.session.IsUpdateWriting());
+    ASSERT_TRUE(rig.PumpUntil([this] { return rig.View().endWith.has_value(); }));
+    EXPECT_EQ(rig.View().endWith, 2);
+    EXPECT_EQ(rig.View().progressPosition, PROGRESS_STEPS);
+    rig.session.Stop();
+    const auto flash =
+        rig.bus.ReadFlash(device, APP_FLASH_BASE, std::size_t{BLOCK_COUNT} * BLOCK_SIZE);
+    EXPECT_TRUE(std::equal(flash.begin(), flash.end(), FIRMWARE_IMAGE));
+    const auto holds = rig.inhibitor.Holds();
+    ASSERT_EQ(holds.size(), 1u);
+    EXPECT_TRUE(holds[0].releasedAt.has_value());
+}
+
+// The session's end arriving whatever the window said (WM_ENDSESSION): the update stops once
+// the block it is writing is verified, and the call returns with whole blocks written.
+TEST_F(SessionTest, StopAfterCurrentBlockEndsTheUpdateBetweenBlocks) {
+    // Full-speed timing, in real time: the blocks take long enough to stop among them.
+    sim::Faults fullSpeed = DeviceFaults();
+    fullSpeed.reportDelayUs = 1000;
+    fullSpeed.answerDelayUs = 1000;
+    rig.bus.SetTimeScale(1);
+    StartWithDevice(fullSpeed);
+    rig.session.ClickUpdate(false);
+    ASSERT_TRUE(rig.PumpUntil([this] { return rig.View().progressPosition >= 2; }));
+    rig.session.StopAfterCurrentBlock();
+    EXPECT_FALSE(rig.session.IsMonitorRunning());
+    // Every block begun was finished, its checksum answer last; the rest was never begun.
+    auto traffic = rig.bus.Traffic();
+    traffic.erase(traffic.begin(), std::find_if(traffic.begin(), traffic.end(), [](const auto& t) {
+                      return IsWriteOf(t, CMD_ROM_ERASE);
+                  }));
+    const auto erases =
+        Only(traffic, [](const sim::Transfer& t) { return IsWriteOf(t, CMD_ROM_ERASE); });
+    EXPECT_GE(erases.size(), 2u);
+    EXPECT_LT(erases.size(), BLOCK_COUNT);
+    EXPECT_EQ(Only(traffic, IsChecksumRequest).size(), erases.size());
+    ASSERT_FALSE(traffic.empty());
+    EXPECT_TRUE(IsRead(traffic.back()));
+    const std::size_t blocks = erases.size() * BLOCK_SIZE;
+    const auto flash = rig.bus.ReadFlash(device, APP_FLASH_BASE, blocks);
+    EXPECT_TRUE(std::equal(flash.begin(), flash.end(), FIRMWARE_IMAGE));
+    const auto holds = rig.inhibitor.Holds();
+    ASSERT_EQ(holds.size(), 1u);
+    EXPECT_TRUE(holds[0].releasedAt.has_value());
 }
 
 std::thread NoThread(std::function<void()>) {

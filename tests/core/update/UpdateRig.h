@@ -7,6 +7,7 @@
 #include "testsupport/ReleaseTexts.h"
 #include "testsupport/Wire.h"
 
+#include "sim/RecordingInhibitor.h"
 #include "update/Payload.h"
 #include "update/UpdateRun.h"
 
@@ -59,6 +60,7 @@ protected:
         };
         tarvex::UpdateRequest request;
         request.allowEqualOrOlder = allowEqualOrOlder;
+        request.inhibitor = &inhibitor;
         tarvex::UpdateRun run = tarvex::RunUpdate(rig.monitor, rig.clock, request, observer);
         if (run.Ran()) seen.outcome = run.outcome;
         paused = std::move(run.pause);
@@ -80,6 +82,7 @@ protected:
     MonitorRig rig;
     sim::SimBus& bus = rig.bus;
     sim::InterfaceId device = 0;
+    sim::RecordingInhibitor inhibitor{bus};
     tarvex::Monitor::Pause paused;
 };
 

@@ -3,7 +3,8 @@
 // test clock: its controls against the template data and its starting state, the system menu
 // and the About box's modal run, Enter, Esc and the close command, the session's view drawn as
 // it is, a whole update with its closing message box, Shift as it was at the click, a click
-// that finds the device gone, and a device held elsewhere or without access.
+// that finds the device gone, a device held elsewhere or without access, and logoff and
+// shutdown asked for during an update and outside one.
 #include "Check.h"
 #include "Checks.h"
 #include "Drive.h"
@@ -19,6 +20,7 @@
 #include "testsupport/DrawnEvents.h"
 #include "testsupport/ReleaseTexts.h"
 #include "testsupport/TestClock.h"
+#include "testsupport/Wire.h"
 #include "update/Payload.h"
 #include "update/UpdateSteps.h"
 
@@ -231,6 +233,8 @@ void CheckUpdate() {
             CHECK_EQ_NUM(SendDlgItemMessageA(main, IDC_PROGRESS, PBM_GETRANGE, FALSE, 0),
                          tarvex::PROGRESS_STEPS);
             CHECK_EQ_TEXT(ItemText(main, IDC_DEVICE_VERSION), "V1.00");
+            // The update has ended: logoff and shutdown are agreed to again.
+            CHECK_EQ_NUM(SendMessageA(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
             ClickUpdate(main);                           // starts nothing
             SendMessageA(main, WM_COMMAND, IDCANCEL, 0); // waits for the update's end
             // Formed before the update began: dropped.
@@ -314,6 +318,51 @@ void CheckDeviceGoneAtTheClick() {
     CHECK_EQ_NUM(rig.window.Run(), IDCANCEL);
 }
 
+// Logoff and shutdown (WM_QUERYENDSESSION): agreed to before an update and once it has ended,
+// refused while it writes. A session that ends all the same (WM_ENDSESSION) stops the update
+// once the block under way is verified, and the window ends: whole blocks only on the device.
+void CheckSessionEnd() {
+    Rig rig;
+    sim::Faults fullSpeed = DeviceFaults();
+    fullSpeed.reportDelayUs = 200'000; // 2 ms a report on the rig's scale: blocks to stop among
+    fullSpeed.answerDelayUs = 200'000;
+    const sim::InterfaceId device = rig.bus.PlugDevice(fullSpeed);
+    unsigned positionAtTheEnd = 0;
+    check::WhenShown(MAIN_CAPTION, [&](HWND main) {
+        CHECK(check::DispatchUntil([&] { return UpdateEnabled(main); }));
+        CHECK_EQ_NUM(SendMessageA(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+        ClickUpdate(main);
+        CHECK(check::DispatchUntil([&] { return ProgressPosition(main) >= 2; }));
+        CHECK_EQ_NUM(SendMessageA(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), FALSE);
+        CHECK_EQ_NUM(SendMessageA(main, WM_QUERYENDSESSION, 0, 0), FALSE); // shutdown
+        // A refused end that the system calls off changes nothing.
+        SendMessageA(main, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+        CHECK(IsWindowVisible(main));
+        SendMessageA(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF); // returns between blocks
+        positionAtTheEnd = static_cast<unsigned>(ProgressPosition(main));
+    });
+    CHECK_EQ_NUM(rig.window.Run(), IDCANCEL);
+
+    std::vector<sim::Transfer> traffic = rig.bus.Traffic();
+    traffic.erase(traffic.begin(),
+                  std::find_if(traffic.begin(), traffic.end(), [](const sim::Transfer& t) {
+                      return testsupport::IsWriteOf(t, tarvex::CMD_ROM_ERASE);
+                  }));
+    unsigned erases = 0;
+    unsigned checksums = 0;
+    for (const sim::Transfer& t : traffic) {
+        erases += testsupport::IsWriteOf(t, tarvex::CMD_ROM_ERASE);
+        checksums += testsupport::IsChecksumRequest(t);
+    }
+    CHECK(erases >= 2 && erases < tarvex::BLOCK_COUNT);
+    CHECK_EQ_NUM(checksums, erases);
+    CHECK(!traffic.empty() && traffic.back().direction == sim::Direction::Read);
+    CHECK(positionAtTheEnd >= 2);
+    const std::vector<std::uint8_t> flash =
+        rig.bus.ReadFlash(device, tarvex::APP_FLASH_BASE, erases * tarvex::BLOCK_SIZE);
+    CHECK(std::memcmp(flash.data(), tarvex::FIRMWARE_IMAGE, flash.size()) == 0);
+}
+
 // A device that another program holds without sharing, and one this user may not open: the
 // port's hint for each in the name field, nothing else; once it opens, the device as usual.
 void CheckRefusedDevice() {
@@ -352,4 +401,5 @@ void CheckMainWindow() {
     CheckShiftAtTheClick();
     CheckDeviceGoneAtTheClick();
     CheckRefusedDevice();
+    CheckSessionEnd();
 }

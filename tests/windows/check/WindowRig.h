@@ -9,6 +9,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimPort.h"
 #include "testsupport/TestClock.h"
+#include "update/Inhibitor.h"
 
 #include <windows.h>
 
@@ -21,7 +22,7 @@ struct WindowRig {
     sim::SimBus bus;
     sim::SimPort port{bus};
     testsupport::TestClock clock;
-    ui_win32::MainWindow window{GetModuleHandleA(nullptr), port, clock};
+    ui_win32::MainWindow window{GetModuleHandleA(nullptr), port, clock, tarvex::NoInhibitor()};
 };
 
 } // namespace check

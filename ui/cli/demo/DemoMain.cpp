@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
     cli::Environment env{port, tarvex::SystemClock(),         std::cout, std::cerr, stop,
                          name, cli::StandardErrorIsTerminal()};
     env.release = release;
+    // The real system's: the demo's update is the real one, over a simulated device.
+    const std::unique_ptr<tarvex::Inhibitor> inhibitor = tarvex::MakeSystemInhibitor(name);
+    env.inhibitor = inhibitor.get();
     if (parsed.setup.holdAtBlock) env.beforeBlock = HoldAt(*parsed.setup.holdAtBlock);
     const int code = cli::Run(parsed.rest, env);
     for (const std::string& arg : parsed.rest)

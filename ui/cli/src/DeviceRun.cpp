@@ -108,6 +108,7 @@ DeviceResult DeviceRun::UpdateOne(BootLoaderLink& link, std::size_t index) {
     request.release = m_env.release;
     request.allowEqualOrOlder = m_options.force;
     request.path = path;
+    request.inhibitor = &m_inhibitor;
     // The run walks again, as the window's does: the update writes on a handle of its own.
     const tarvex::UpdateRun run = tarvex::RunUpdate(link, m_env.clock, request, observer);
     if (!run.Ran()) return NotOpenedResult(path, run.walk, run.openResult, m_env.port);

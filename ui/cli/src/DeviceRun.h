@@ -8,6 +8,7 @@
 
 #include "Console.h"
 #include "DeviceReport.h"
+#include "InhibitorTellingOnce.h"
 #include "Options.h"
 
 #include "device/BootLoaderLink.h"
@@ -22,7 +23,8 @@ namespace cli {
 class DeviceRun {
 public:
     DeviceRun(Environment& env, Console& console, const Options& options)
-        : m_env(env), m_console(console), m_options(options) {}
+        : m_env(env), m_console(console), m_options(options),
+          m_inhibitor(env.inhibitor, console, env.programName) {}
 
     int List(const std::vector<hid::InterfaceInfo>& interfaces);
     int Info(const std::vector<hid::InterfaceInfo>& interfaces);
@@ -49,6 +51,8 @@ private:
     Environment& m_env;
     Console& m_console;
     const Options& m_options;
+    // Shared by the devices' updates: one word on standard error where none is held.
+    InhibitorTellingOnce m_inhibitor;
 };
 
 } // namespace cli

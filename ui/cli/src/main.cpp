@@ -7,11 +7,14 @@
 #include "clock/Clock.h"
 
 #include <iostream>
+#include <memory>
 
 int main(int argc, char** argv) {
     cli::StopSignal stop;
     cli::InstallInterruptHandler(stop);
     const std::unique_ptr<hid::Port> port = hid::MakeSystemPort();
+    const std::unique_ptr<tarvex::Inhibitor> inhibitor =
+        tarvex::MakeSystemInhibitor("tarvex-updater-cli");
     cli::Environment env{*port,
                          tarvex::SystemClock(),
                          std::cout,
@@ -19,6 +22,7 @@ int main(int argc, char** argv) {
                          stop,
                          "tarvex-updater-cli",
                          cli::StandardErrorIsTerminal()};
+    env.inhibitor = inhibitor.get();
     const int code = cli::Run(std::vector<std::string>(argv + 1, argv + argc), env);
     cli::CommandEnded(code);
     return code;

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSessionManager>
 
 namespace uiqt {
 namespace {
@@ -30,9 +31,10 @@ QString Text(const std::string& text) {
 
 } // namespace
 
-MainWindow::MainWindow(hid::Port& port, tarvex::Clock& clock, QWidget* parent)
+MainWindow::MainWindow(hid::Port& port, tarvex::Clock& clock, tarvex::Inhibitor& inhibitor,
+                       QWidget* parent)
     : TemplateDialog(MainTemplate(), parent), m_ui(std::make_unique<UiQueue>()),
-      m_session(port, clock, tarvex::BuiltInRelease(),
+      m_session(port, clock, inhibitor, tarvex::BuiltInRelease(),
                 {[this](const tarvex::SessionEvent& event) {
                      m_ui->Post([this, event] { Deliver(event); });
                  },
@@ -65,6 +67,18 @@ void MainWindow::OnButton(int id) {
 
 void MainWindow::End(int id) {
     m_session.RequestClose(id);
+}
+
+void MainWindow::EndProgram() {
+    m_session.RequestEnd(IDCANCEL);
+}
+
+void MainWindow::RefuseSessionEndWhileWriting(QSessionManager& manager) {
+    if (!m_session.IsUpdateWriting()) return;
+    if (manager.allowsInteraction()) {
+        manager.cancel();
+        manager.release();
+    }
 }
 
 void MainWindow::Draw(const tarvex::WindowView& view) {

@@ -37,8 +37,8 @@ WindowOnBus::~WindowOnBus() {
     m_window.reset();
 }
 
-void WindowOnBus::Open() {
-    m_window = std::make_unique<uiqt::MainWindow>(port, clock);
+void WindowOnBus::Open(tarvex::Inhibitor& asked) {
+    m_window = std::make_unique<uiqt::MainWindow>(port, clock, asked);
     QObject::connect(m_window.get(), &QDialog::finished,
                      [this](int result) { m_finished = result; });
     m_window->show();

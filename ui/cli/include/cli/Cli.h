@@ -6,6 +6,7 @@
 
 #include "clock/Clock.h"
 #include "hid/HidPort.h"
+#include "update/Inhibitor.h"
 #include "update/Payload.h"
 
 #include "cli/StopSignal.h"
@@ -44,6 +45,9 @@ struct Environment {
     // The release that update writes and verify compares with, and that the usage text, the
     // version line and info name.
     tarvex::Release release = tarvex::BuiltInRelease();
+    // Asked to hold sleep and shutdown off while an update writes (the system's, from ports/);
+    // none: nothing is asked.
+    tarvex::Inhibitor* inhibitor = nullptr;
 };
 
 // Runs one command line (without the program's name) and returns its exit code.

@@ -8,11 +8,13 @@
 #include "BesideUpdater.h"
 
 #include "simdemo/ControlWindow.h"
+#include "uiqt/EndSignals.h"
 #include "uiqt/MainWindow.h"
 
 #include "clock/Clock.h"
 #include "sim/SimBus.h"
 #include "sim/SimPort.h"
+#include "update/Inhibitor.h"
 #include "update/Payload.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    uiqt::EndSignals endSignals;
     bool plugIn = true;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--unplugged") == 0) plugIn = false;
@@ -30,8 +33,15 @@ int main(int argc, char** argv) {
     simdemo::ControlWindow control(bus, tarvex::BuiltInRelease());
     if (plugIn) control.Plug();
 
-    uiqt::MainWindow updater(port, tarvex::SystemClock());
+    // The real system's: the demo's update is the real one, over a simulated device.
+    const std::unique_ptr<tarvex::Inhibitor> inhibitor =
+        tarvex::MakeSystemInhibitor("tarvex-updater-demo");
+    uiqt::MainWindow updater(port, tarvex::SystemClock(), *inhibitor);
     QObject::connect(&updater, &QDialog::finished, &application, &QCoreApplication::quit);
+    QObject::connect(&endSignals, &uiqt::EndSignals::received, &updater,
+                     &uiqt::MainWindow::EndProgram);
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &updater,
+                     &uiqt::MainWindow::RefuseSessionEndWhileWriting);
     updater.show();
     simdemo::ShowBesideUpdater(control, updater);
     return application.exec();

@@ -15,14 +15,18 @@
 
 #include <memory>
 
+class QSessionManager;
+
 namespace uiqt {
 
 class UiQueue;
 
 class MainWindow : public TemplateDialog {
 public:
-    // The window over a HID port, its waits from `clock`. Both outlive the window.
-    MainWindow(hid::Port& port, tarvex::Clock& clock, QWidget* parent = nullptr);
+    // The window over a HID port, its waits from `clock`, and the update's hold on sleep and
+    // shutdown from `inhibitor`. All three outlive the window.
+    MainWindow(hid::Port& port, tarvex::Clock& clock, tarvex::Inhibitor& inhibitor,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // UI thread: what the monitor or the update reported, as they post it.
@@ -32,6 +36,14 @@ public:
     const tarvex::WindowView& View() const { return m_session.View(); }
     bool IsMonitorRunning() const { return m_session.IsMonitorRunning(); }
     bool IsUpdating() const { return m_session.View().busy; }
+
+    // The program is told to end (EndSignals): the window ends once no update is writing,
+    // without waiting for the closing message.
+    void EndProgram();
+    // Connected to QGuiApplication::commitDataRequest: the desktop session may not end while
+    // an update writes, where the session manager lets the program say so. A session that
+    // ends anyway quits the application, whose close waits for the update.
+    void RefuseSessionEndWhileWriting(QSessionManager& manager);
 
 protected:
     void OnButton(int id) override;

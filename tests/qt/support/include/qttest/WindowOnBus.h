@@ -9,6 +9,7 @@
 #include "qttest/WindowClock.h"
 #include "testsupport/QuietPort.h"
 
+#include "sim/RecordingInhibitor.h"
 #include "sim/SimBus.h"
 #include "sim/SimPort.h"
 #include "uiqt/MainWindow.h"
@@ -40,7 +41,9 @@ protected:
     explicit WindowOnBus(bool frozenMonitor = false);
     ~WindowOnBus() override;
 
-    void Open();
+    // The window, its updates asking `inhibitor` below, or `asked`.
+    void Open() { Open(inhibitor); }
+    void Open(tarvex::Inhibitor& asked);
     uiqt::MainWindow& Window() { return *m_window; }
     // The result the window ended with, once it has.
     std::optional<int> Finished() const { return m_finished; }
@@ -69,6 +72,8 @@ protected:
     testsupport::QuietPort quietPort{simPort};
     hid::Port& port;
     WindowClock clock;
+    // Grants every hold and notes where in the bus's traffic it was taken and released.
+    sim::RecordingInhibitor inhibitor{bus};
 
 private:
     std::unique_ptr<uiqt::MainWindow> m_window;
