@@ -38,7 +38,7 @@ Result NodeHold::Take(const std::string& path, NodeHold& hold) {
     hold.Let();
     const int descriptor = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (descriptor < 0) return FromErrno(errno);
-    struct stat status{};
+    struct stat status {};
     if (fstat(descriptor, &status) != 0) {
         const int error = errno;
         close(descriptor);

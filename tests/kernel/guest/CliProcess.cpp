@@ -23,8 +23,8 @@ CliProcess StartCli(const std::string& args, const std::string& name) {
     process.outPath = "/tmp/" + name + "-stdout";
     process.errPath = "/tmp/" + name + "-stderr";
     // exec: the process id is the program's own, so a signal reaches it and not a shell.
-    const std::string command = "exec /bin/tarvex-updater-cli " + args + " >" + process.outPath +
-                                " 2>" + process.errPath;
+    const std::string command =
+        "exec /bin/tarvex-updater-cli " + args + " >" + process.outPath + " 2>" + process.errPath;
     process.pid = fork();
     if (process.pid == 0) {
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));

@@ -54,7 +54,8 @@ std::size_t TakenBesidesKeepAlives(const PluggedDevice& device) {
 TEST(TwoPrograms, ASecondCommandLineFindsTheDeviceBusyAndSendsItNothing) {
     PluggedDevice device(FullSpeedDevice());
     ASSERT_FALSE(device.node.empty());
-    const guest::CliProcess first = guest::StartCli("update --force --device " + device.node, "first");
+    const guest::CliProcess first =
+        guest::StartCli("update --force --device " + device.node, "first");
     // It holds the device from its open on, before its first report.
     ASSERT_TRUE(guest::Eventually([&] { return Taken(device) > 0; }));
 
