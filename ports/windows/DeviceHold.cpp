@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
