@@ -29,9 +29,11 @@ Holds& ProcessHolds() {
     return holds;
 }
 
-// The event's name: a path holds backslashes, which a name may not, and may be spelt in either
-// case, so the name carries a hash of the path in lower case.
-std::wstring HoldName(const std::string& path) {
+} // namespace
+
+// A path holds backslashes, which a name may not, and may be spelt in either case, so the name
+// carries a hash of the path in lower case.
+std::wstring DeviceHold::NameFor(const std::string& path) {
     std::uint64_t hash = 14695981039346656037ull; // FNV-1a
     for (const char c : path) {
         hash ^= static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
@@ -43,11 +45,9 @@ std::wstring HoldName(const std::string& path) {
     return name;
 }
 
-} // namespace
-
 Result DeviceHold::Take(const std::string& path, DeviceHold& hold) {
     hold.Let();
-    const std::wstring name = HoldName(path);
+    const std::wstring name = NameFor(path);
     Holds& holds = ProcessHolds();
     std::lock_guard<std::mutex> lock(holds.lock);
     auto found = holds.events.find(name);

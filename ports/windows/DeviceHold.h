@@ -34,6 +34,8 @@ public:
     // holds it. Where the system makes no named event at all the interface is not refused for
     // it: nothing would then ever let the user update the device.
     static Result Take(const std::string& path, DeviceHold& hold);
+    // The name of the event that holds the interface at `path`, the same in every program.
+    static std::wstring NameFor(const std::string& path);
 
 private:
     void Let();
