@@ -116,7 +116,8 @@ public:
     // The present interfaces with these ids, in an order that stays the same while the set of
     // interfaces does not change.
     virtual std::vector<InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) = 0;
-    // Opens an interface for reading and writing reports, shared with other openers.
+    // Opens an interface for reading and writing reports. While a handle is open the interface
+    // is held against our other programs, which find it Busy; this program may open it again.
     virtual Opened Open(const std::string& path) = 0;
     virtual AccessHint NoAccessHint() const = 0;
     // The same for an interface that another program holds without sharing it (Busy).

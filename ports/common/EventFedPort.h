@@ -17,11 +17,14 @@ class EventFedPort : public Port {
 public:
     explicit EventFedPort(ChangeFeed::Starter startSource) : m_changes(std::move(startSource)) {}
 
-    // On either platform the one that holds it is another program: a second updater, or any
-    // other tool that talks to the device.
+    // Busy: another of our updaters holds the device (each port holds what it opens against our
+    // other programs), or, on Windows, another program opened it without sharing it; the
+    // refusal does not say which. A port that can tell says so in its own: on Linux only our
+    // updaters hold a device.
     AccessHint BusyHint() const override {
         return {"Busy: another program holds the device",
-                "another program holds the device; close it and try again."};
+                "another updater or another program holds the device; close it or let it end, "
+                "then try again."};
     }
 
     std::unique_ptr<ChangeWatch> WatchChanges(std::function<void()> changed) override {

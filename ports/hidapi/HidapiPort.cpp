@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The HID port on Linux, over hidapi's hidraw backend.
 //
-// hidraw nodes are shared by nature: any number of openers may hold one. A read returns the
+// hidraw nodes are shared by nature: any number of openers may hold one. So that no two of our
+// programs write to one device at once, each handle also holds the node (NodeHold.h), taken
+// before hidapi opens it: another of our programs is refused as busy and sends it nothing.
+// A read returns the
 // report data without the id of the device's unnumbered reports, so the id 0 is put back in
 // byte 0 and a report reads the same on every platform. A shorter report is a failed read,
 // as on every platform: the caller's buffer keeps its bytes.
@@ -16,6 +19,7 @@
 // followed once a watch asks for them and until the port is destroyed.
 #include "EventFedPort.h"
 #include "HidrawChanges.h"
+#include "NodeHold.h"
 #include "SystemError.h"
 
 #include "hid/HidPort.h"
@@ -28,6 +32,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 
 namespace hid {
 
@@ -83,11 +88,12 @@ Result WhyNotOpened(const std::string& path) {
 
 class HidapiInterface : public Interface {
 public:
-    explicit HidapiInterface(hid_device* device) : m_device(device) {}
+    HidapiInterface(hid_device* device, NodeHold hold)
+        : m_hold(std::move(hold)), m_device(device) {}
     ~HidapiInterface() override {
         std::lock_guard<std::mutex> lock(LibraryLock());
         hid_close(m_device);
-    }
+    } // the hold goes after the handle
     HidapiInterface(const HidapiInterface&) = delete;
     HidapiInterface& operator=(const HidapiInterface&) = delete;
 
@@ -112,10 +118,11 @@ public:
     }
 
 private:
+    NodeHold m_hold;
     hid_device* m_device;
 };
 
-// A hidraw node is refused as busy (BusyHint) only to an opener that asked for it exclusively.
+// A hidraw node is refused as busy (BusyHint) only while another of our programs holds it.
 class HidapiPort : public EventFedPort {
 public:
     HidapiPort()
@@ -139,6 +146,9 @@ public:
     }
 
     Opened Open(const std::string& path) override {
+        NodeHold hold;
+        const Result held = NodeHold::Take(path, hold);
+        if (held != Result::Ok) return {nullptr, held};
         hid_device* device = nullptr;
         {
             std::lock_guard<std::mutex> lock(LibraryLock());
@@ -147,7 +157,7 @@ public:
             device = hid_open_path(path.c_str());
         }
         if (!device) return {nullptr, WhyNotOpened(path)};
-        return {std::make_unique<HidapiInterface>(device), Result::Ok};
+        return {std::make_unique<HidapiInterface>(device, std::move(hold)), Result::Ok};
     }
 
     // hidraw nodes belong to root unless a udev rule hands them to the user at the seat.
@@ -156,6 +166,12 @@ public:
                 "install the udev rule with 'sudo cmake --install build --component udev "
                 "--prefix /usr', then 'sudo udevadm control --reload-rules && sudo udevadm "
                 "trigger'."};
+    }
+
+    // Only our own programs hold a node (NodeHold.h): whoever holds it is another updater.
+    AccessHint BusyHint() const override {
+        return {"Busy: another updater holds the device",
+                "another updater holds the device; try again once it has ended."};
     }
 
     Result StartResult() override { return InitOnce(); }

@@ -10,9 +10,13 @@
 // ReadFile on a HID handle waits for the next input report forever, and a device that stops
 // answering must never hang the monitor or the update.
 //
+// While a handle is open the interface is held against our other programs (DeviceHold.h): the
+// hold is taken before the interface is opened, so a program that finds it busy sends nothing.
+//
 // Changes to the set of interfaces come from the system's device notifications
 // (HidInterfaceChanges.h), registered once a watch asks for them and until the port is
 // destroyed.
+#include "DeviceHold.h"
 #include "EventFedPort.h"
 #include "HidInterfaceChanges.h"
 #include "SystemError.h"
@@ -35,6 +39,7 @@ extern "C" {
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hid {
@@ -189,7 +194,7 @@ public:
 
 class WindowsInterface : public Interface {
 public:
-    explicit WindowsInterface(HANDLE handle) : m_handle(handle) {}
+    WindowsInterface(HANDLE handle, DeviceHold hold) : m_hold(std::move(hold)), m_handle(handle) {}
 
     Result Write(const Report& report) override {
         Report copy = report; // the system reads it until the transfer is over
@@ -243,6 +248,7 @@ private:
         return FromTransferError(error);
     }
 
+    DeviceHold m_hold; // let go after the handle has closed
     OwnedHandle m_handle;
 };
 
@@ -271,11 +277,14 @@ public:
     }
 
     Opened Open(const std::string& path) override {
+        DeviceHold hold;
+        const Result held = DeviceHold::Take(path, hold);
+        if (held != Result::Ok) return {nullptr, held};
         const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return {nullptr, FromError(GetLastError())};
-        return {std::make_unique<WindowsInterface>(handle), Result::Ok};
+        return {std::make_unique<WindowsInterface>(handle, std::move(hold)), Result::Ok};
     }
 
     // Windows refuses a HID interface that another program opened without sharing it, or that

@@ -30,7 +30,19 @@ std::vector<hid::InterfaceInfo> SimBus::List(std::uint16_t vendorId, std::uint16
     return listed;
 }
 
-hid::Result SimBus::Open(const std::string& path, HandleId* handle) {
+ProgramId SimBus::NewProgram() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nextProgram++;
+}
+
+bool SimBus::HeldByAnother(InterfaceId id, const Interface& iface, ProgramId program) const {
+    return std::any_of(m_handles.begin(), m_handles.end(), [&](const auto& entry) {
+        const Handle& h = entry.second;
+        return h.id == id && h.generation == iface.generation && h.program != program;
+    });
+}
+
+hid::Result SimBus::Open(const std::string& path, ProgramId program, HandleId* handle) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto found = m_paths.find(path);
     if (found == m_paths.end()) return hid::Result::Gone;
@@ -40,9 +52,10 @@ hid::Result SimBus::Open(const std::string& path, HandleId* handle) {
     if (!iface.plugged) return hid::Result::Gone;
     ComeLate(id, iface); // an answer that came before this open is not this handle's
     if (iface.kind.openResult != hid::Result::Ok) return iface.kind.openResult;
+    if (HeldByAnother(id, iface, program)) return hid::Result::Busy;
     ++iface.opens;
     *handle = m_nextHandle++;
-    m_handles.emplace(*handle, Handle{id, iface.generation, {}});
+    m_handles.emplace(*handle, Handle{id, iface.generation, program, {}});
     return hid::Result::Ok;
 }
 

@@ -29,7 +29,7 @@ std::vector<hid::InterfaceInfo> SimPort::List(std::uint16_t vendorId, std::uint1
 
 hid::Opened SimPort::Open(const std::string& path) {
     HandleId handle = 0;
-    const hid::Result result = m_bus.Open(path, &handle);
+    const hid::Result result = m_bus.Open(path, m_program, &handle);
     if (result != hid::Result::Ok) return {nullptr, result};
     return {std::make_unique<SimInterface>(m_bus, handle), hid::Result::Ok};
 }

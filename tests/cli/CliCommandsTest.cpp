@@ -249,6 +249,63 @@ TEST(AllDevices, FourInParallelOneFailingEndsWithTheWorstCode) {
         << verify.err;
 }
 
+// With --all, only a device that answered with another mode byte is some other device, left
+// alone. One that gave no answer may be the device stuck: it fails on its own, said on standard
+// error even with --quiet, and the others are done as usual.
+struct SilentDeviceCase {
+    const char* name;
+    std::vector<std::string> args; // after the demo's options for two devices, the second silent
+    std::string out;               // standard output, exactly
+};
+
+void PrintTo(const SilentDeviceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SilentDeviceWithAll : public ::testing::TestWithParam<SilentDeviceCase> {};
+
+TEST_P(SilentDeviceWithAll, IsAFailureOfItsOwnNotLeftAlone) {
+    const SilentDeviceCase& c = GetParam();
+    std::vector<std::string> args = {"--devices",      "2",         "--only-device", "2",
+                                     "--never-answer", "--flashed", "--time-scale",  "0.01"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult result = RunDemo(args);
+    EXPECT_EQ(result.code, 3) << result.err;
+    EXPECT_EQ(result.out, c.out);
+    const std::vector<std::string> err = Lines(result.err);
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.back(), "sim:hid/2: Unknow device ! It did not answer the version request: "
+                          "nothing was written.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SilentDeviceWithAll,
+    ::testing::Values(
+        SilentDeviceCase{"UpdateQuiet", {"update", "--all", "--quiet", "--force"}, ""},
+        SilentDeviceCase{"VerifyQuiet", {"verify", "--all", "--quiet"}, ""},
+        SilentDeviceCase{
+            "Verify", {"verify", "--all"}, "sim:hid/1: All 35 blocks match release V1.23.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SilentDeviceWithAll, FailsInJsonToo) {
+    const ProcessResult result =
+        RunDemo({"--devices", "2", "--only-device", "2", "--never-answer", "--flashed",
+                 "--time-scale", "0.01", "--json", "verify", "--all"});
+    EXPECT_EQ(result.code, 3);
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 2u) << result.out;
+    const auto silent = ParseJsonObject(lines.at(1));
+    ASSERT_TRUE(silent) << lines.at(1);
+    EXPECT_EQ(silent->at("path"), "sim:hid/2");
+    EXPECT_EQ(silent->at("result"), "failed");
+    EXPECT_EQ(silent->at("exitCode"), "3");
+    EXPECT_EQ(silent->at("recognised"), "false");
+    EXPECT_EQ(silent->count("modeByte"), 0u);
+    const auto answered = ParseJsonObject(lines.at(0));
+    ASSERT_TRUE(answered) << lines.at(0);
+    EXPECT_EQ(answered->at("result"), "ok");
+}
+
 TEST(Json, OneObjectPerDeviceWithItsFields) {
     const ProcessResult result = RunDemo({"--devices", "4", "--only-device", "2", "--mode-byte",
                                           "0x95", "--json", "update", "--all", "--force"});

@@ -5,6 +5,7 @@
 // interface that would not open is reported for what it is, and progress names the one in use;
 // a HID stack that could not start and a change watch that cannot are said on standard error.
 #include "cli/Cli.h"
+#include "device/Protocol.h"
 
 #include "testsupport/FailingPort.h"
 #include "testsupport/TestClock.h"
@@ -345,6 +346,43 @@ TEST(NotOpened, OnlyARealRefusalGetsTheRemedy) {
             EXPECT_EQ(err.str(), (all ? "sim:hid/1: " : "") + c.err);
         }
     }
+}
+
+// A device that another of our programs holds (another port on the bus, as another process):
+// every command finds it busy, says so with the port's busy hint, ends with code 2 and sends it
+// nothing; the holder goes on undisturbed, and once it lets go the device is ours.
+TEST(NotOpened, ADeviceAnotherProgramHoldsIsBusyAndSentNothing) {
+    Rig run;
+    const sim::InterfaceId device = run.bus.PlugDevice(PluggingClock::DeviceFaults());
+    sim::SimPort holder(run.bus);
+    hid::Opened held = holder.Open(run.bus.PathOf(device));
+    ASSERT_EQ(held.result, hid::Result::Ok);
+    testsupport::TestClock clock;
+    const std::string busy =
+        "No access to sim:hid/1 (busy): " + sim::SimPort::SimulatedBusyHint().remedy + "\n";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"update", "--force"},
+                                                 {"update", "--all"},
+                                                 {"verify"},
+                                                 {"info"}}) {
+        SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));
+        std::ostringstream err;
+        cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
+        EXPECT_EQ(cli::Run(args, env), cli::EXIT_NO_DEVICE);
+        EXPECT_EQ(err.str(), (args.back() == "--all" ? "sim:hid/1: " : "") + busy);
+    }
+    EXPECT_TRUE(run.bus.Traffic().empty());
+    EXPECT_EQ(run.bus.Opens(device), 1u);
+
+    // The holder's exchange is untouched by all of it.
+    hid::Report report{};
+    tarvex::BuildCommandReport(report, tarvex::CMD_READ_VERSION);
+    EXPECT_EQ(held.handle->Write(report), hid::Result::Ok);
+    EXPECT_EQ(held.handle->Read(report, tarvex::REPORT_READ_TIMEOUT), hid::Result::Ok);
+
+    held.handle.reset();
+    std::ostringstream err;
+    cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
+    EXPECT_EQ(cli::Run({"update", "--force", "--quiet"}, env), cli::EXIT_DONE) << err.str();
 }
 
 // A HID stack that could not start is said on standard error, with the system's reason, before

@@ -101,6 +101,37 @@ TEST(UpdateResult, AFailedTransferSaysWhatTheSystemSaid) {
     }
 }
 
+// A device the identification did not recognise: refused on its own; with --all left alone
+// only when it answered with another mode byte, and a failure when it did not answer, or
+// answered with the device's mode byte but did not take the checksum request.
+TEST(UnknownDeviceResult, WithAllOnlyAnotherModeByteIsLeftAlone) {
+    struct Case {
+        const char* name;
+        bool versionRead;
+        std::uint8_t modeByte;
+        bool all;
+        bool skipped;
+        int code;
+    };
+    const Case cases[] = {
+        {"another mode byte, --all", true, 0x95, true, true, EXIT_DONE},
+        {"no answer, --all", false, 0x00, true, false, EXIT_FAILED},
+        {"the device's mode byte, no checksum answer, --all", true, 0x96, true, false, EXIT_FAILED},
+        {"another mode byte", true, 0x95, false, false, EXIT_REFUSED},
+        {"no answer", false, 0x00, false, false, EXIT_REFUSED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvex::Identity identity;
+        identity.versionRead = c.versionRead;
+        identity.modeByte = c.modeByte;
+        const DeviceResult result = UnknownDeviceResult("p", identity, c.all);
+        EXPECT_EQ(result.skipped, c.skipped);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.message.rfind("Unknow device !", 0), 0u) << result.message;
+    }
+}
+
 DeviceResult Result(const char* path, int code, const char* message, bool skipped = false) {
     DeviceResult result;
     result.path = path;

@@ -38,6 +38,43 @@ TEST_F(SimBusTest, ListsPluggedInterfacesWithTheIdsInPlugOrder) {
     EXPECT_EQ(bus.Interfaces().size(), 5u);
 }
 
+// Each port is one program: what one holds, another finds busy and reaches nothing of, until the
+// holder's last handle closes or the device goes away; the holder itself opens it again freely.
+TEST_F(SimBusTest, ADeviceOneProgramHoldsIsBusyToAnother) {
+    const auto d = bus.PlugDevice();
+    const auto e = bus.PlugDevice();
+    sim::SimPort other{bus};
+    auto first = OpenDevice(d);
+    auto second = OpenDevice(d); // the holder's own walk opens it again
+    ASSERT_TRUE(first && second);
+
+    hid::Opened refused = other.Open(bus.PathOf(d));
+    EXPECT_EQ(refused.result, hid::Result::Busy);
+    EXPECT_EQ(refused.handle, nullptr);
+    EXPECT_EQ(bus.OpenAttempts(d), 3u);
+    EXPECT_EQ(bus.Opens(d), 2u);
+    // Another device is not held by it.
+    EXPECT_EQ(other.Open(bus.PathOf(e)).result, hid::Result::Ok);
+
+    // The holder is not disturbed: its exchange goes on, and the other reached nothing.
+    Report answer{};
+    EXPECT_EQ(first->Write(Command(0xE1)), hid::Result::Ok);
+    EXPECT_EQ(first->Read(answer, kBound), hid::Result::Ok);
+    EXPECT_EQ(bus.Traffic().size(), 2u);
+
+    first.reset();
+    EXPECT_EQ(other.Open(bus.PathOf(d)).result, hid::Result::Busy); // one handle still holds it
+    second.reset();
+    auto taken = other.Open(bus.PathOf(d));
+    EXPECT_EQ(taken.result, hid::Result::Ok);
+    EXPECT_EQ(port.Open(bus.PathOf(d)).result, hid::Result::Busy); // now the other holds it
+
+    // A device that goes away takes the hold with it: the dead handle holds nothing.
+    bus.Unplug(d);
+    bus.Replug(d);
+    EXPECT_EQ(port.Open(bus.PathOf(d)).result, hid::Result::Ok);
+}
+
 TEST_F(SimBusTest, OpenResultsAndTheCountsOfOpensAndCloses) {
     const auto other = bus.Plug(Other(0x0483, 0x1111));
     sim::InterfaceSpec held = sim::DeviceSpec();

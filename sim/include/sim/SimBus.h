@@ -6,6 +6,10 @@
 //
 // Behaviour, as a platform's own:
 //  - a listing holds the plugged interfaces with the asked ids, in plug order;
+//  - a device is held by the program that opened it (one SimPort, as one process): while a
+//    handle of one program is open on it, another program's open is refused as Busy and the
+//    device sees nothing of it; the same program opens it as often as it likes, and the hold
+//    ends with its last handle, or with the device's going away;
 //  - each open handle receives its own copy of every answer (up to 64 waiting, oldest dropped),
 //    a late answer too (Faults::lateAnswerAt): it goes to the handles open when it comes;
 //  - a write or read on a handle whose interface went away fails, also after a replug;
@@ -38,6 +42,8 @@ namespace sim {
 
 using InterfaceId = int;
 using HandleId = std::uint64_t;
+// One program on the bus: the handles of one SimPort.
+using ProgramId = unsigned;
 
 struct InterfaceSpec {
     std::uint16_t vendorId = 0;
@@ -112,9 +118,11 @@ public:
     unsigned OpenHandles() const;
 
     // The port's side; see sim/SimPort.h.
+    // A program of its own for each port, so that each holds what it opens against the others.
+    ProgramId NewProgram();
     std::unique_ptr<hid::ChangeWatch> WatchChanges(std::function<void()> changed);
     std::vector<hid::InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId);
-    hid::Result Open(const std::string& path, HandleId* handle);
+    hid::Result Open(const std::string& path, ProgramId program, HandleId* handle);
     void Close(HandleId handle);
     hid::Result Write(HandleId handle, const hid::Report& report);
     hid::Result Read(HandleId handle, hid::Report& report, std::chrono::milliseconds bound);
@@ -149,6 +157,7 @@ private:
     struct Handle {
         InterfaceId id;
         unsigned generation;
+        ProgramId program;
         std::deque<Answer> inbox;
     };
 
@@ -158,6 +167,8 @@ private:
     const Interface& Find(InterfaceId id) const;
     // The interface behind a live handle, or nullptr when the handle is closed or went dead.
     Interface* LiveInterface(const Handle& handle);
+    // Whether a live handle of another program than `program` is open on the interface.
+    bool HeldByAnother(InterfaceId id, const Interface& iface, ProgramId program) const;
     // The device goes away, as pulled out: its handles are dead, an answer still to come never
     // comes, the waiters wake, and, once the lock is let go, the port's watches are hinted.
     void Pull(Interface& iface, std::unique_lock<std::mutex>& lock);
@@ -178,6 +189,7 @@ private:
     std::deque<Transfer> m_traffic;
     InterfaceId m_nextId = 1;
     HandleId m_nextHandle = 1;
+    ProgramId m_nextProgram = 1;
     unsigned m_listings = 0;
     double m_timeScale = 1.0;
 };

@@ -14,8 +14,10 @@ class SimPort : public hid::Port {
 public:
     // A port whose refusals are explained with `hint`: the simulated device's own words unless
     // a demo presents the platform's.
+    // Each port is a program of its own on the bus: it holds the devices it opens against every
+    // other port, as one process does against another.
     explicit SimPort(SimBus& bus, hid::AccessHint hint = SimulatedAccessHint())
-        : m_bus(bus), m_hint(std::move(hint)) {}
+        : m_bus(bus), m_program(bus.NewProgram()), m_hint(std::move(hint)) {}
 
     std::vector<hid::InterfaceInfo> List(std::uint16_t vendorId, std::uint16_t productId) override;
     hid::Opened Open(const std::string& path) override;
@@ -32,11 +34,13 @@ public:
     }
     static hid::AccessHint SimulatedBusyHint() {
         return {"The simulated device is busy",
-                "the simulated device was set to be held elsewhere."};
+                "another program holds the simulated device, or it was set to be held "
+                "elsewhere."};
     }
 
 private:
     SimBus& m_bus;
+    ProgramId m_program;
     hid::AccessHint m_hint;
 };
 

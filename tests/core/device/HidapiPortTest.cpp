@@ -4,15 +4,21 @@
 #include "hid/HidPort.h"
 #include "testsupport/ProcessThreads.h"
 
+#include "NodeHold.h"
 #include "SystemError.h"
 #include "device/Protocol.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +71,80 @@ TEST(HidapiPort, ChangeWatchRunsOneThreadThatEndsWithThePort) {
         second.reset();
     }
     EXPECT_EQ(ThreadsOfThisProcess(), before);
+}
+
+// The hold on a node, on a plain file in its place (flock works the same on both). Another
+// process meets it; this process's own handles share it, and it goes with the last share.
+class NodeHoldTest : public ::testing::Test {
+protected:
+    NodeHoldTest() {
+        const int descriptor = mkstemp(m_path);
+        if (descriptor >= 0) close(descriptor);
+    }
+    ~NodeHoldTest() override { unlink(m_path); }
+
+    // Whether another process could take the lock now.
+    bool AnotherProcessCouldLock() const {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int descriptor = open(m_path, O_RDWR);
+            _exit(descriptor >= 0 && flock(descriptor, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    char m_path[64] = "/tmp/tarvex-node-hold-XXXXXX";
+};
+
+TEST_F(NodeHoldTest, ThisProcessSharesItsHoldAndLetsGoWithTheLastShare) {
+    {
+        hid::NodeHold monitors;
+        hid::NodeHold walks;
+        ASSERT_EQ(hid::NodeHold::Take(m_path, monitors), hid::Result::Ok);
+        EXPECT_FALSE(AnotherProcessCouldLock());
+        // The window's walk at the click, while its monitor's handle is open.
+        ASSERT_EQ(hid::NodeHold::Take(m_path, walks), hid::Result::Ok);
+        monitors = hid::NodeHold();
+        EXPECT_FALSE(AnotherProcessCouldLock()) << "one share is left";
+    }
+    EXPECT_TRUE(AnotherProcessCouldLock());
+}
+
+TEST_F(NodeHoldTest, AnotherProcesssHoldIsBusyUntilThatProcessIsKilled) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int descriptor = open(m_path, O_RDWR);
+        const char held = descriptor >= 0 && flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+        (void)!write(ready[1], &held, 1);
+        for (;;)
+            pause();
+    }
+    char held = 0;
+    ASSERT_EQ(read(ready[0], &held, 1), 1);
+    ASSERT_TRUE(held);
+
+    hid::NodeHold hold;
+    const hid::Result busy = hid::NodeHold::Take(m_path, hold);
+    EXPECT_EQ(busy, hid::Result::Busy);
+    EXPECT_EQ(busy.source, hid::Result::Source::Errno);
+    EXPECT_EQ(busy.code, EWOULDBLOCK);
+
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(hid::NodeHold::Take(m_path, hold), hid::Result::Ok) << "no lock outlives its process";
+}
+
+TEST_F(NodeHoldTest, ANodeThatIsNotThereIsGoneWithTheSystemsReason) {
+    hid::NodeHold hold;
+    const hid::Result gone = hid::NodeHold::Take("/nonexistent/hidraw0", hold);
+    EXPECT_EQ(gone, hid::Result::Gone);
+    EXPECT_EQ(gone.code, ENOENT);
 }
 
 // errno to what happened, and the system's code and text kept with it.

@@ -105,6 +105,47 @@ TEST_F(SessionTest, AFailedTransferIsLoggedWithItsBlockAndReason) {
     EXPECT_EQ(rig.Logged().size(), 1u);
 }
 
+// Another of our programs (another port on the bus) holds the device: the window shows the
+// port's busy hint and sends the device nothing, and takes it at its first search once it is
+// free.
+TEST_F(SessionTest, ADeviceAnotherProgramHoldsIsShownBusyAndTakenOnceFree) {
+    device = rig.bus.PlugDevice(DeviceFaults());
+    sim::SimPort otherProgram(rig.bus);
+    hid::Opened held = otherProgram.Open(rig.bus.PathOf(device));
+    ASSERT_EQ(held.result, hid::Result::Ok);
+    ASSERT_TRUE(rig.session.Start());
+    ASSERT_TRUE(rig.PumpUntil([this] { return rig.View().deviceName == rig.View().busyText; }));
+    EXPECT_EQ(rig.View().busyText, rig.port.BusyHint().field);
+    EXPECT_FALSE(rig.View().updateEnabled);
+    // Searches go on meanwhile, and none reaches the device.
+    const unsigned attempts = rig.bus.OpenAttempts(device);
+    ASSERT_TRUE(WaitUntil([&] { return rig.bus.OpenAttempts(device) >= attempts + 2; }));
+    EXPECT_TRUE(rig.bus.Traffic().empty());
+    EXPECT_EQ(rig.bus.Opens(device), 1u);
+
+    held.handle.reset();
+    ASSERT_TRUE(rig.PumpUntil([this] { return rig.View().updateEnabled; }));
+    EXPECT_EQ(rig.View().deviceName, DEVICE_NAME_TEXT);
+}
+
+// While the window holds the device, from its identification through the click's update,
+// another program finds it busy; the window's own walk at the click is not refused by its own
+// monitor's hold, and the update ends as it would alone.
+TEST_F(SessionTest, TheWindowHoldsItsDeviceAgainstAnotherProgramButNotAgainstItself) {
+    StartWithDevice();
+    sim::SimPort otherProgram(rig.bus);
+    EXPECT_EQ(otherProgram.Open(rig.bus.PathOf(device)).result, hid::Result::Busy);
+    rig.session.ClickUpdate(false);
+    ASSERT_TRUE(MessageShown());
+    EXPECT_EQ(rig.View().message->caption, "OK");
+    // The update's handle holds it until the message is dismissed and beyond.
+    EXPECT_EQ(otherProgram.Open(rig.bus.PathOf(device)).result, hid::Result::Busy);
+    EXPECT_EQ(rig.bus.ReadFlash(device, APP_FLASH_BASE, std::size_t{BLOCK_COUNT} * BLOCK_SIZE),
+              std::vector<std::uint8_t>(FIRMWARE_IMAGE,
+                                        FIRMWARE_IMAGE + std::size_t{BLOCK_COUNT} * BLOCK_SIZE));
+    rig.session.DismissMessage();
+}
+
 // The key is taken at the click and handed to the worker by value: nothing reads it later.
 TEST_F(SessionTest, ShiftAtTheClickDecidesTheVersionGate) {
     StartWithDevice(DeviceFaults(0x0123));

@@ -1,44 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The command-line program, as shipped, against a virtual device behind the real hidraw
 // driver: it lists the device, updates it and verifies it, each run as a process of its own.
+#include "CliProcess.h"
 #include "GuestDevices.h"
 
 #include "update/Payload.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
-struct CliRun {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunCli(const std::string& args) {
-    const std::string errPath = "/tmp/cli-stderr";
-    const std::string command = "/bin/tarvex-updater-cli " + args + " 2>" + errPath;
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        run.out += buffer;
-    const int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(errPath);
-    std::ostringstream text;
-    text << err.rdbuf();
-    run.err = text.str();
-    return run;
-}
+using guest::CliRun;
+using guest::RunCli;
 
 TEST(CliOverHidraw, ListsUpdatesAndVerifiesTheDevice) {
     sim::Faults faults = guest::DeviceAt(0x0122);

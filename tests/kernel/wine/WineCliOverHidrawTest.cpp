@@ -70,20 +70,31 @@ std::string Text(const std::string& path) {
     return s;
 }
 
-// Runs one of the word size's programs under Wine with these arguments, killing it at the
-// guard.
-WineRun RunWindowsProgram(const WordSize& size, const std::string& name,
-                          const std::vector<std::string>& args) {
-    const std::string program = std::string(size.folder) + "/" + name;
-    std::vector<std::string> argv = {size.loader, program};
+// One of the word size's programs started under Wine, its output kept under its own name.
+struct WineProcess {
+    pid_t pid = -1;
+    std::string program;
+    std::string label;
+    std::string outPath;
+    std::string errPath;
+    Clock::time_point start;
+};
+
+WineProcess StartWindowsProgram(const WordSize& size, const std::string& name,
+                                const std::vector<std::string>& args,
+                                const std::string& runName = "cli") {
+    WineProcess process;
+    process.program = std::string(size.folder) + "/" + name;
+    process.label = std::string(size.name) + " " + name + " " + args.front();
+    process.outPath = "/tmp/" + runName + "-out";
+    process.errPath = "/tmp/" + runName + "-err";
+    std::vector<std::string> argv = {size.loader, process.program};
     argv.insert(argv.end(), args.begin(), args.end());
-    WineRun run;
-    const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid < 0) return run;
-    if (pid == 0) {
-        const int out = open("/tmp/cli-out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open("/tmp/cli-err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    process.start = Clock::now();
+    process.pid = fork();
+    if (process.pid == 0) {
+        const int out = open(process.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(process.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
         std::vector<char*> cargs;
@@ -93,24 +104,46 @@ WineRun RunWindowsProgram(const WordSize& size, const std::string& name,
         execv(cargs[0], cargs.data());
         _exit(127);
     }
+    return process;
+}
+
+// Whether it is still running: not ended, or ended and not yet waited for.
+bool IsRunning(const WineProcess& process) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(process.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return false;
+    return info.si_pid == 0;
+}
+
+// Waits for it to end, killing it at the guard.
+WineRun WaitWindowsProgram(const WineProcess& process) {
+    WineRun run;
+    if (process.pid < 0) return run;
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() - start > kHangGuard) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << program << " did not end within the guard";
+    while (waitpid(process.pid, &status, WNOHANG) == 0) {
+        if (Clock::now() - process.start > kHangGuard) {
+            kill(process.pid, SIGKILL);
+            waitpid(process.pid, &status, 0);
+            ADD_FAILURE() << process.program << " did not end within the guard";
             status = -1;
             break;
         }
         std::this_thread::sleep_for(50ms);
     }
-    run.took = Clock::now() - start;
+    run.took = Clock::now() - process.start;
     if (status != -1 && WIFEXITED(status)) run.code = WEXITSTATUS(status);
-    run.out = Text("/tmp/cli-out");
-    run.err = Text("/tmp/cli-err");
-    std::printf("[ wine     ] %s %s %s: exit %d in %.1f s\n", size.name, name.c_str(),
-                args.front().c_str(), run.code, std::chrono::duration<double>(run.took).count());
+    run.out = Text(process.outPath);
+    run.err = Text(process.errPath);
+    std::printf("[ wine     ] %s: exit %d in %.1f s\n", process.label.c_str(), run.code,
+                std::chrono::duration<double>(run.took).count());
     return run;
+}
+
+// Runs one of the word size's programs under Wine with these arguments, killing it at the
+// guard.
+WineRun RunWindowsProgram(const WordSize& size, const std::string& name,
+                          const std::vector<std::string>& args) {
+    return WaitWindowsProgram(StartWindowsProgram(size, name, args));
 }
 
 WineRun RunCli(const WordSize& size, const std::vector<std::string>& args) {
@@ -280,6 +313,52 @@ TEST_P(WineCli, PortCallsOnAPulledOutDeviceAreGone) {
     EXPECT_EQ(probe.code, 0) << probe.out << probe.err;
     EXPECT_NE(probe.out.find("write: gone ("), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("read: gone ("), std::string::npos) << probe.out;
+}
+
+// Two of our programs, one of each word size, and one device: while the first updates it, the
+// second finds it busy, says so and sends it nothing, and the first's update ends as it would
+// alone. The device answers slowly, so that the first holds it for longer than the second takes
+// to start under Wine.
+TEST_P(WineCli, ASecondProgramOfEitherWordSizeFindsTheDeviceBusy) {
+    sim::Faults faults = UpdatableDevice();
+    faults.reportDelayUs = 1000;
+    faults.answerDelayUs = 300000;
+    guest::PluggedDevice device(faults);
+    ASSERT_FALSE(device.node.empty());
+    WineSession session;
+    const WineRun list = RunCli(GetParam(), {"list", "--wait", kWaitForDevice});
+    ASSERT_EQ(list.code, 0) << list.err;
+    const std::string path = list.out.substr(0, list.out.find("  "));
+
+    const WineProcess first =
+        StartWindowsProgram(GetParam(), "tarvex-updater-cli.exe", {"update", "--force"}, "first");
+    const auto until = Clock::now() + kHangGuard;
+    while (device.loader.Device().OutputCount() == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    const std::size_t before = device.loader.Device().OutputCount();
+    ASSERT_GT(before, 0u) << "the first program never reached the device";
+
+    const WordSize other = std::string(GetParam().name) == "x86_64"
+                               ? WordSize{"i686", "/win32", "/usr/lib/wine/wine"}
+                               : WordSize{"x86_64", "/win64", "/usr/lib/wine/wine64"};
+    const WineRun second = RunCli(other, {"update", "--force"});
+    const bool firstStillWriting = IsRunning(first);
+    EXPECT_EQ(second.code, 2) << second.out << second.err;
+    EXPECT_EQ(second.out, "");
+    EXPECT_TRUE(StartsWith(second.err, "No access to " + path + " (busy): ")) << second.err;
+
+    const WineRun firstRun = WaitWindowsProgram(first);
+    ASSERT_TRUE(firstStillWriting) << "the first ended before the second met it";
+    EXPECT_EQ(firstRun.code, 0) << firstRun.err;
+    const std::size_t size = std::size_t{tarvex::BLOCK_COUNT} * tarvex::BLOCK_SIZE;
+    EXPECT_EQ(device.loader.ReadFlash(tarvex::APP_FLASH_BASE, size),
+              std::vector<std::uint8_t>(tarvex::FIRMWARE_IMAGE, tarvex::FIRMWARE_IMAGE + size));
+    // The device took the list's identification and one update's reports, nothing more: the
+    // version requests are the identification's, the update's gate and its closing one.
+    unsigned versionRequests = 0;
+    for (const sim::uhid::Report& r : device.loader.Device().Outputs())
+        versionRequests += r.data[0] == 0xA5 && r.data[1] == tarvex::CMD_READ_VERSION;
+    EXPECT_EQ(versionRequests, 1u + 3u);
 }
 
 TEST_P(WineCli, SilentDeviceGivesAReadErrorWithinTheBound) {

@@ -8,6 +8,7 @@
 #include "Check.h"
 #include "Checks.h"
 
+#include "DeviceHold.h"
 #include "SystemError.h"
 #include "hid/HidPort.h"
 
@@ -63,6 +64,42 @@ void CheckOpenFailures(hid::Port& port) {
     CloseHandle(holder);
     DeleteFileA(held.c_str());
     RemoveDirectoryA(directory.c_str());
+}
+
+// One updater to a device: while a handle of this program is open, the interface's named event
+// is there for another program of ours to meet; this program opens it again freely; the event
+// goes with the last handle. Another program's event makes the interface busy.
+void CheckHold(hid::Port& port) {
+    const std::string path = TempPath("tarvex-held-interface.bin");
+    CloseHandle(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::wstring name = hid::DeviceHold::NameFor(path);
+    const auto anotherProgramMeetsIt = [&name] {
+        const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+        const bool there = event && GetLastError() == ERROR_ALREADY_EXISTS;
+        if (event) CloseHandle(event);
+        return there;
+    };
+    {
+        hid::Opened monitors = port.Open(path);
+        CHECK(monitors.result == Result::Ok);
+        CHECK(anotherProgramMeetsIt());
+        const hid::Opened walks = port.Open(path); // the window's walk at the click
+        CHECK(walks.result == Result::Ok);
+        monitors.handle.reset();
+        CHECK(anotherProgramMeetsIt());
+    }
+    CHECK(!anotherProgramMeetsIt());
+
+    const HANDLE anotherProgramsHold = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+    CHECK(anotherProgramsHold != nullptr);
+    const hid::Opened refused = port.Open(path);
+    CHECK_EQ_TEXT(hid::Describe(refused.result), hid::Describe(Result::Busy));
+    CHECK(refused.handle == nullptr);
+    CloseHandle(anotherProgramsHold);
+    CHECK(port.Open(path).result == Result::Ok);
+    DeleteFileA(path.c_str());
 }
 
 void CheckTransfers(hid::Port& port) {
@@ -221,6 +258,7 @@ void CheckWindowPort() {
     CheckListing(*port);
     CheckOpenFailures(*port);
     CheckTransfers(*port);
+    CheckHold(*port);
     CheckAccessHint(*port);
     CheckChangeWatch();
     CheckLastErrorKinds();

@@ -101,19 +101,23 @@ DeviceResult InfoResult(const std::string& path, const tarvex::Identity& identit
 }
 
 DeviceResult UnknownDeviceResult(const std::string& path, const tarvex::Identity& identity,
-                                 bool leftAlone) {
+                                 bool all) {
     DeviceResult result;
     result.path = path;
     result.json.Add("recognised", false);
     if (identity.versionRead)
         result.json.Add("version", tarvex::FormatVersion(identity.version))
             .Add("modeByte", Hex(identity.modeByte, 2));
-    if (leftAlone) {
+    // Only an answer with another mode byte says that it is some other device. One that did not
+    // answer, or did not take the checksum request, may be the device stuck: with --all that is
+    // a failure of its own, so that a production line never passes it unnoticed.
+    const bool anotherDevice = identity.versionRead && !tarvex::IsRecognisedMode(identity.modeByte);
+    if (all && anotherDevice) {
         result.skipped = true;
         result.message = std::string(tarvex::UNKNOWN_DEVICE_TEXT) + " (left alone)";
         return result;
     }
-    result.code = EXIT_REFUSED;
+    result.code = all ? EXIT_FAILED : EXIT_REFUSED;
     std::string why;
     if (!identity.versionRead)
         why = "It did not answer the version request";

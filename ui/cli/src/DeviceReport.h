@@ -26,7 +26,7 @@ namespace cli {
 struct DeviceResult {
     std::string path;
     int code = EXIT_DONE;
-    bool skipped = false; // not a recognised device: left alone by --all
+    bool skipped = false; // another device (another mode byte): left alone by --all
     std::string message;  // the closing text, line breaks included
     JsonObject json;
 };
@@ -37,10 +37,12 @@ DeviceResult NotOpenedResult(const std::string& path, tarvex::WalkResult walk, h
 // release: the release an update would write.
 DeviceResult InfoResult(const std::string& path, const tarvex::Identity& identity,
                         const tarvex::Release& release);
-// A device the window would show as "Unknow device !": left alone by update --all, refused by an
-// update of that one device. Nothing is written to it either way.
+// A device the window would show as "Unknow device !": refused by an update or verify of that one
+// device. With --all (all), one that answered with another mode byte is left alone, and one that
+// did not answer or take the identification's checksum request is a failure. Nothing is written
+// to it either way.
 DeviceResult UnknownDeviceResult(const std::string& path, const tarvex::Identity& identity,
-                                 bool leftAlone);
+                                 bool all);
 // deviceVersion: the version the device reported once all blocks were written, if it did;
 // release: the release the update wrote.
 DeviceResult UpdateResult(const std::string& path, const tarvex::UpdateOutcome& outcome,
