@@ -11,11 +11,16 @@
 # every date is the commit's, and the build folders are mapped out of the programs.
 # Whoever publishes a release sets TARVEX_MAINTAINER ("Name <address>") and TARVEX_HOMEPAGE;
 # unset, the package says plainly that they are.
+# RELEASE_DIR must be new, empty or one an earlier run filled: the run removes only the files an
+# earlier one put there (tools/release-folder.sh) and refuses any other folder before it starts.
 # usage: tools/build-release.sh [RELEASE_DIR [BUILD_DIR]]   (default: release/, build-release/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 out=$(realpath -m "${1:-$root/release}")
 work=$(realpath -m "${2:-$root/build-release}")
+# shellcheck source=tools/release-folder.sh
+. "$root/tools/release-folder.sh"
+release_folder_prepare "$out"
 "$root/tools/setup-deps.sh" release
 
 # The same environment for every build: the commit's time, UTC, one locale, one umask.
@@ -31,9 +36,6 @@ if [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$root" ]; then
     fi
 fi
 
-rm -rf "$out"
-mkdir -p "$out"
-
 echo "== Linux ($work/linux)"
 # Unset, the maintainer is dropped from the cache, so an earlier run's value cannot linger.
 maintainer=(-UTARVEX_MAINTAINER)
@@ -43,15 +45,17 @@ cmake -S "$root" -B "$work/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DB
 cmake --build "$work/linux" -j"${TARVEX_JOBS:-2}"
 rm -rf "$work/deb"
 cpack -G DEB --config "$work/linux/CPackConfig.cmake" -B "$work/deb"
-cp "$work/deb"/tarvex-updater_*.deb "$out/"
+release_folder_put "$out" "$work/deb"/tarvex-updater_*.deb
 version=$(cat "$work/linux/package-version.txt")
 
 echo "== Windows ($work/windows)"
 "$root/tools/build-windows.sh" --downloads-only "$work/windows"
-cp "$work/windows"/tarvex-updater-"$version"-win32.zip "$work/windows"/tarvex-updater-"$version"-win64.zip "$out/"
+release_folder_put "$out" "$work/windows"/tarvex-updater-"$version"-win32.zip \
+    "$work/windows"/tarvex-updater-"$version"-win64.zip
 
 if [ "$in_git" = 1 ]; then
     echo "== Source"
+    release_folder_claim "$out" "tarvex-updater-$version.tar.gz"
     git -C "$root" archive --format=tar.gz --prefix="tarvex-updater-$version/" \
         -o "$out/tarvex-updater-$version.tar.gz" HEAD
 else
@@ -59,9 +63,11 @@ else
 fi
 
 # What it was built with: a second build with these versions gives the same bytes.
+release_folder_claim "$out" build-environment.txt
 "$root/tools/setup-deps.sh" --list release | sort | xargs dpkg-query -W \
     -f='${binary:Package} ${Version}\n' >"$out/build-environment.txt"
 
+release_folder_claim "$out" SHA256SUMS
 (cd "$out" && LC_ALL=C ls | grep -vx SHA256SUMS | xargs sha256sum >SHA256SUMS)
 echo "== Release $version in $out"
 cat "$out/SHA256SUMS"
