@@ -31,6 +31,7 @@ work=$(realpath -m "${2:-$root/build-release}")
 . "$root/tools/sign-release.sh"
 release_folder_prepare "$out"
 signing_load_settings
+signing_check_keys
 "$root/tools/setup-deps.sh" release
 
 # The same environment for every build: the commit's time, UTC, one locale, one umask.

@@ -40,6 +40,18 @@ signing_load_settings() {
     done
 }
 
+# Checks that the keys given can be found, before a long build ends in a failed signature.
+signing_check_keys() {
+    if [ -n "${TARVEX_SIGN_PKCS12:-}" ] && [ ! -r "$TARVEX_SIGN_PKCS12" ]; then
+        echo "REFUSED: the Authenticode key $TARVEX_SIGN_PKCS12 cannot be read" >&2
+        return 1
+    fi
+    if signing_has_checksum_key && ! gpg --batch --list-secret-keys "$TARVEX_RELEASE_KEY" >/dev/null 2>&1; then
+        echo "REFUSED: no secret key $TARVEX_RELEASE_KEY in gpg's keyring" >&2
+        return 1
+    fi
+}
+
 # Whether an Authenticode key is given.
 signing_has_authenticode_key() {
     [ -n "${TARVEX_SIGN_PKCS12:-}" ] || [ -n "${TARVEX_SIGN_PKCS11_MODULE:-}" ]

@@ -34,8 +34,10 @@ older="$scratch/older.msi"
 "$root/tools/make-msi.sh" "$older" "$arch" "0.0.1+fw0.01" 0.0.1 "$build/tarvex-updater.exe" \
     "$build/tarvex-updater-cli.exe" "$stage/README.txt" "$stage/LICENSE.txt"
 
+# A copy of the prefix the other Wine tests use (the build's, or the kernel guest's), if made.
+base_prefix=${TARVEX_WINE_PREFIX:-"$build/wine-prefix"}
 export TARVEX_WINE_PREFIX="$scratch/prefix"
-[ ! -f "$build/wine-prefix/system.reg" ] || cp -a "$build/wine-prefix" "$TARVEX_WINE_PREFIX"
+[ ! -f "$base_prefix/system.reg" ] || cp -a "$base_prefix" "$TARVEX_WINE_PREFIX"
 . "$here/wine-session.sh"
 wine_test_start "$build" tests/windows/tarvex-win32-probe.exe
 installed="$WINEPREFIX/drive_c/$program_files/Tarvex Updater"

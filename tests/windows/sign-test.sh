@@ -91,6 +91,15 @@ check() {
     esac
     echo "$name: signed, verifies, fails with a changed byte"
 }
+# A key inside the tree, where a commit or the source tarball could take it along, is refused.
+cp "$keys/signer.p12" "$scratch/in-tree.p12"
+if TARVEX_SIGN_PKCS12=$scratch/in-tree.p12 "$root/tools/sign-release.sh" authenticode \
+    "$out/x86_64/tarvex-updater.exe" "$scratch/in-tree.exe" 2>"$scratch/in-tree.log" ||
+    [ -e "$scratch/in-tree.exe" ] || ! grep -q "^REFUSED: .*inside the source tree" "$scratch/in-tree.log"; then
+    fail "a key inside the tree was used, or refused without saying why"
+fi
+rm -f "$scratch/in-tree.p12"
+
 for arch in i686 x86_64; do
     mkdir -p "$scratch/$arch"
     for program in tarvex-updater tarvex-updater-cli; do
