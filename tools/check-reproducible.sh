@@ -1,8 +1,8 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# Shows that the packages are reproducible: builds the Debian package and the two Windows zips a
-# second time, in another folder, later, under another umask (but for cpack), time zone and
-# locale, and compares them byte for byte with the first build's. The first build is one
+# Shows that the packages are reproducible: builds the Debian package, the two Windows zips and
+# the two Windows installers a second time, in another folder, later, under another umask (but
+# for cpack), time zone and locale, and compares them byte for byte with the first build's. The first build is one
 # already made: a Linux build folder (its package is made here with cpack) and a folder of
 # tools/build-windows.sh. The second Linux build is configured with the first one's options and
 # builds only what the package holds. Where two files differ, diffoscope (if installed) shows how.
@@ -67,8 +67,10 @@ compare() {
 version=$(cat "$first_linux/package-version.txt")
 compare "$scratch/first/deb"/tarvex-updater_"$version"_*.deb "$second/deb"/tarvex-updater_"$version"_*.deb
 for bits in 32 64; do
-    name=tarvex-updater-$version-win$bits.zip
-    compare "$first_windows/$name" "$second/windows/$name"
+    for kind in zip msi; do
+        name=tarvex-updater-$version-win$bits.$kind
+        compare "$first_windows/$name" "$second/windows/$name"
+    done
 done
-[ "$status" -eq 0 ] && echo "the Debian package and both zips are reproducible"
+[ "$status" -eq 0 ] && echo "the Debian package, both zips and both installers are reproducible"
 exit "$status"

@@ -24,8 +24,11 @@ libhidapi-dev libudev-dev libsystemd-dev fonts-dejavu-core"
 # The package: dpkg-shlibdeps finds its dependencies; groff formats the README's parts that
 # come from the manual pages.
 DEB_PACKAGES="dpkg-dev file groff-base"
-# A release: the package, and the Windows downloads (mingw-w64, python3 for the icon, zip).
-RELEASE_PACKAGES="g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python3 zip git"
+# A release: the package, and the Windows downloads (mingw-w64, python3 for the icon, zip), their
+# installers (wixl and msibuild, faketime for the installer's dates) and the signatures
+# (osslsigncode for Authenticode, gpg for the checksum list).
+RELEASE_PACKAGES="g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python3 zip git
+wixl msitools faketime osslsigncode gpg"
 # Tests: ccache (the test command's compiled objects, kept between runs), GoogleTest,
 # benchmarks, zlib (the checksum reference). The kernel test's guest: qemu,
 # busybox, cpio, kmod, zstd, xz, fontconfig, and udev (the daemon the guest on this machine's
@@ -36,14 +39,15 @@ RELEASE_PACKAGES="g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools python
 # guest needs). The X and Wayland tests and screenshots: Xvfb, xwd, ImageMagick, rsvg, xdotool,
 # weston. The screen reader's view: the session and accessibility buses, pyatspi, and a window
 # manager (openbox). A stand-in logind on a bus of the test's own: python3-dbusmock. The
-# package's checks:
+# signatures' checks: openssl (a throwaway certificate authority) and gpgv (the user's check of
+# the checksum list). The package's checks:
 # desktop-file-utils, appstream, lintian; the reproducibility check's report: diffoscope.
 TEST_PACKAGES="ccache zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
 qemu-system-x86 busybox-static cpio kmod zstd xz-utils fontconfig udev
 unzip wine64 wine32:i386 fonts-wine strace
 xvfb x11-apps imagemagick librsvg2-bin xdotool weston
 dbus-daemon dbus-bin at-spi2-core python3-pyatspi openbox python3-dbusmock
-desktop-file-utils appstream lintian diffoscope-minimal"
+openssl gpgv desktop-file-utils appstream lintian diffoscope-minimal"
 
 case "$set_name" in
     run) PACKAGES="$RUN_PACKAGES" ;;

@@ -3,15 +3,16 @@
 # Starts the executable (i686 or x86_64) under Wine on a private X server: its window must
 # appear with its caption and controls in their starting state (no device attached: empty device fields, Update
 # disabled, the built-in version shown), then its close command must end the process cleanly,
-# which it does only after the monitor thread has stopped and been joined.
-# usage: smoke-test.sh WINDOWS_BUILD_DIR SCREENSHOT.png
+# which it does only after the monitor thread has stopped and been joined. EXE, if given, is the
+# program to start instead of the build's (an installed or signed one).
+# usage: smoke-test.sh WINDOWS_BUILD_DIR SCREENSHOT.png [EXE]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-session.sh"
 build=$1
 shot=$2
 wine_test_start "$build" tarvex-updater.exe tests/windows/tarvex-win32-probe.exe
-exe="$build/tarvex-updater.exe"
+exe=${3:-"$build/tarvex-updater.exe"}
 probe="$build/tests/windows/tarvex-win32-probe.exe"
 caption=$WINDOW_CAPTION
 fail() { echo "FAILED: $*"; exit 1; }
