@@ -6,7 +6,7 @@
 #   tarvex-updater-<version>.tar.gz              the source: git archive of the commit
 #   build-environment.txt                        the Debian packages it was built with
 #   SHA256SUMS                                   over all of the above
-# <version> is the program's version and the firmware release it carries (0.1.2.3+fw1.23), from
+# <version> is the program's version and the firmware release it carries (0.1.2.3+fw291), from
 # cmake/Versions.cmake. Two runs on one commit give the same bytes (tools/check-reproducible.sh):
 # every date is the commit's, and the build folders are mapped out of the programs.
 # Whoever publishes a release sets TARVEX_MAINTAINER ("Name <address>") and TARVEX_HOMEPAGE;
