@@ -72,6 +72,7 @@ private:
     void UpdateOnWorker(bool shiftHeld); // the worker's body
     void CollectUpdate();
 
+    hid::Port& m_port;
     Clock& m_clock;
     Release m_release;
     FrontEnd m_frontEnd;

@@ -15,9 +15,30 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace sessiontest {
+
+// The simulated port, whose advice for a refusal a test may change while the session runs, as
+// the Linux port's changes with the node it was refused.
+class AdvisingPort : public sim::SimPort {
+public:
+    using sim::SimPort::SimPort;
+    hid::AccessHint NoAccessHint() const override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_advice ? *m_advice : sim::SimPort::NoAccessHint();
+    }
+    void Advise(hid::AccessHint advice) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_advice = std::move(advice);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::optional<hid::AccessHint> m_advice;
+};
 
 class SessionRig {
 public:
@@ -31,7 +52,7 @@ public:
     const std::vector<tarvex::WindowView>& Draws() const { return m_draws; }
 
     sim::SimBus bus;
-    sim::SimPort port{bus};
+    AdvisingPort port{bus};
     testsupport::TestClock clock;
 
 private:
