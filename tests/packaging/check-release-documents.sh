@@ -53,5 +53,5 @@ printf '%s\n' "$text" | grep -qF "Version $package " || fail "README: no Version
 printf '%s\n' "$text" | grep -qF "($release)" || fail "README: the release $release unnamed"
 only_this_release README "$text"
 
-[ "$failures" = 0 ] || exit 1
+[ "$failures" = 0 ] || { echo "(the documents are written at build time: a build made before the last commit names its date)"; exit 1; }
 echo "every document names $package ($release) of $day"
