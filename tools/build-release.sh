@@ -13,7 +13,7 @@
 # the zips and installers, and the installers themselves, are signed; without one they are not,
 # and the script says so. Signing leaves the programs' bytes otherwise as built: a signed
 # program with its signature removed is the unsigned program of the same commit.
-# <version> is the program's version and the firmware release it carries (0.1.2.3+fw1.23), from
+# <version> is the program's version and the firmware release it carries (0.1.2.3+fw291), from
 # cmake/Versions.cmake. Two runs on one commit give the same bytes (tools/check-reproducible.sh):
 # every date is the commit's, and the build folders are mapped out of the programs.
 # Whoever publishes a release sets TARVEX_MAINTAINER ("Name <address>") and TARVEX_HOMEPAGE;

@@ -73,6 +73,14 @@ queries=(
 for query in "${queries[@]}"; do
     at_commit_time msibuild "$stage/out.msi" -q "$query"
 done
+# A release of the same program version that carries another firmware release has the same
+# installer version, and replaces the installed copy too: the upgrade's range takes in its own
+# version (VersionMaxInclusive, 0x200), which wixl's MajorUpgrade does not write.
+msiinfo export "$stage/out.msi" Upgrade >"$stage/Upgrade.idt"
+grep -q $'\t1\t\tWIX_UPGRADE_DETECTED' "$stage/Upgrade.idt" ||
+    { echo "make-msi.sh: the installer has no upgrade row to widen" >&2; exit 1; }
+sed -i $'s/\t1\t\tWIX_UPGRADE_DETECTED/\t513\t\tWIX_UPGRADE_DETECTED/' "$stage/Upgrade.idt"
+at_commit_time msibuild "$stage/out.msi" -i "$stage/Upgrade.idt"
 at_commit_time msibuild "$stage/out.msi" -s "$product_name $package_version" "$publisher" "$wixl_arch;1033" \
     "{$(code "package $arch $package_version $content")}"
 mv "$stage/out.msi" "$msi"

@@ -11,7 +11,8 @@ namespace tarvex {
 
 Session::Session(hid::Port& port, Clock& clock, Inhibitor& inhibitor, const Release& release,
                  FrontEnd frontEnd, ThreadStarter startThread)
-    : m_clock(clock), m_inhibitor(inhibitor), m_release(release), m_frontEnd(std::move(frontEnd)),
+    : m_port(port), m_clock(clock), m_inhibitor(inhibitor), m_release(release),
+      m_frontEnd(std::move(frontEnd)),
       m_startThread(std::move(startThread)), m_link(port),
       m_monitor(m_link, clock, [this](const MonitorEvent& event) { m_frontEnd.post(event); }),
       m_view(InitialView(port.NoAccessHint().field, port.BusyHint().field, release.version)) {}
@@ -34,6 +35,13 @@ bool Session::Start() {
 void Session::Deliver(const SessionEvent& event) {
     std::visit(Overloaded{
                    [this](const UpdateWorkerDone&) { CollectUpdate(); },
+                   [this](const MonitorEvent& monitorEvent) {
+                       // The port's advice may depend on the node it was refused, which it
+                       // knows once the monitor has been refused one.
+                       if (monitorEvent.kind == MonitorEvent::Kind::NoAccess)
+                           m_view.noAccessText = m_port.NoAccessHint().field;
+                       Apply(monitorEvent);
+                   },
                    [this](const auto& report) { Apply(report); },
                },
                event);

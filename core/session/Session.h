@@ -88,6 +88,7 @@ private:
     void UpdateOnWorker(bool shiftHeld); // the worker's body
     void CollectUpdate();
 
+    hid::Port& m_port;
     Clock& m_clock;
     Inhibitor& m_inhibitor;
     Release m_release;

@@ -1,11 +1,13 @@
 # SPDX-License-Identifier: MIT
-# The built-in payload, generated from the release in firmware/release/, which holds one matched set of files:
+# The built-in payload, generated from the release in TARVEX_RELEASE_DIR (firmware/release/ unless
+# set when configuring, cmake/Versions.cmake), which holds one matched set of files:
 #   image.bin      the firmware image, BLOCK_COUNT x BLOCK_SIZE bytes, sent as stored
 #   checksums.txt  one line per block: the checksum the device reports once it is programmed
 #   version.txt    the release's version number, e.g. 0x0123
 # They are turned into read-only arrays here, at configure time; dropping another matched set
-# into the folder builds a program for that release.
-set(_release_dir ${PROJECT_SOURCE_DIR}/firmware/release)
+# into the folder, or naming another folder with -DTARVEX_RELEASE_DIR=..., builds a program for
+# that release.
+set(_release_dir ${TARVEX_RELEASE_DIR})
 set(_image ${_release_dir}/image.bin)
 set(_table ${_release_dir}/checksums.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_image} ${_table})

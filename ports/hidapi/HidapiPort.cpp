@@ -17,6 +17,7 @@
 //
 // Changes to the set of interfaces come from the system's device events (HidrawChanges.h),
 // followed once a watch asks for them and until the port is destroyed.
+#include "AccessRemedy.h"
 #include "EventFedPort.h"
 #include "HidrawChanges.h"
 #include "NodeHold.h"
@@ -156,16 +157,27 @@ public:
             if (started != Result::Ok) return {nullptr, started};
             device = hid_open_path(path.c_str());
         }
-        if (!device) return {nullptr, WhyNotOpened(path)};
+        if (!device) {
+            const Result why = WhyNotOpened(path);
+            if (why == Result::NoAccess) {
+                std::lock_guard<std::mutex> lock(m_refusedLock);
+                m_refusedPath = path;
+            }
+            return {nullptr, why};
+        }
         return {std::make_unique<HidapiInterface>(device, std::move(hold)), Result::Ok};
     }
 
-    // hidraw nodes belong to root unless a udev rule hands them to the user at the seat.
+    // hidraw nodes belong to root unless the udev rule hands them to the user at the seat and
+    // to plugdev; the remedy fits what the system shows of the node last refused.
     AccessHint NoAccessHint() const override {
-        return {"No access: install 70-tarvex-updater.rules",
-                "install the udev rule with 'sudo cmake --install build --component udev "
-                "--prefix /usr', then 'sudo udevadm control --reload-rules && sudo udevadm "
-                "trigger'."};
+        std::string refused;
+        {
+            std::lock_guard<std::mutex> lock(m_refusedLock);
+            refused = m_refusedPath;
+        }
+        return AccessHintFor(ChooseAccessRemedy(m_accessSources, refused),
+                             m_accessSources.userName());
     }
 
     // Only our own programs hold a node (NodeHold.h): whoever holds it is another updater.
@@ -175,6 +187,11 @@ public:
     }
 
     Result StartResult() override { return InitOnce(); }
+
+private:
+    const AccessSources m_accessSources = AccessSources::System();
+    mutable std::mutex m_refusedLock;
+    std::string m_refusedPath; // the node whose open was last refused for want of access
 };
 
 } // namespace

@@ -4,13 +4,15 @@
 subsystem, and that it imports only DLLs that every Windows has (everything else is linked in
 statically), including the ones the program needs for its window, HID and setup calls.
 
-usage: check_pe.py EXE i386|x86-64 [console] [--version X.Y.Z.W --release VM.NN]
+usage: check_pe.py EXE i386|x86-64 [console]
+                   [--version X.Y.Z.W --file-version A.B.C.D --release VM.NN]
                    [--dialogs DIALOGS.json]
 With "console", the console subsystem is expected instead, and no window DLL is required.
-With --version and --release, the executable's version block and manifest are read from its
-resources: both version numbers of the fixed part, the FileVersion and ProductVersion strings
-and the manifest's assembly version must be the program's version, and the InternalName must
-end in the release's.
+With --version, --file-version and --release, the executable's version block and manifest are
+read from its resources: the fixed part's product version, the ProductVersion string and the
+manifest's assembly version must be the program's version; the fixed part's file version and
+the FileVersion string the file version, which carries the release too (cmake/VersionScheme.cmake);
+and the InternalName must end in the release's.
 With --dialogs (the template data as the build wrote it for the resource script), the dialog
 resources must be there, each extended template with the data's header and every item of it.
 exit status: 0 when every check holds, 1 when one fails, 77 when the file was not built.
@@ -138,22 +140,25 @@ def read_version_block(block):
     return fixed[2:6], strings
 
 
-def version_failures(resources, version, release):
+def fixed_numbers(version):
+    major, minor, patch, tweak = ([int(n) for n in version.split(".")] + [0, 0, 0])[:4]
+    return ((major << 16) | minor, (patch << 16) | tweak)
+
+
+def version_failures(resources, version, file_version, release):
     """What of the version block and the manifest does not carry these versions."""
     failures = []
-    numbers = [int(n) for n in version.split(".")] + [0, 0, 0]
-    major, minor, patch, tweak = numbers[:4]
-    want_fixed = ((major << 16) | minor, (patch << 16) | tweak)
+    want_file, want_product = fixed_numbers(file_version), fixed_numbers(version)
     block = resources.get((RT_VERSION, 1))
     if block is None:
         return ["no version block"]
     fixed, strings = read_version_block(block)
-    if fixed[0:2] != want_fixed or fixed[2:4] != want_fixed:
-        failures.append("fixed part: file %08x %08x, product %08x %08x; expected %08x %08x"
-                        % (*fixed, *want_fixed))
-    for name in ("FileVersion", "ProductVersion"):
-        if strings.get(name) != version:
-            failures.append(f"{name} {strings.get(name)!r}, expected {version!r}")
+    if fixed[0:2] != want_file or fixed[2:4] != want_product:
+        failures.append("fixed part: file %08x %08x, product %08x %08x; expected %08x %08x, "
+                        "%08x %08x" % (*fixed, *want_file, *want_product))
+    for name, want in (("FileVersion", file_version), ("ProductVersion", version)):
+        if strings.get(name) != want:
+            failures.append(f"{name} {strings.get(name)!r}, expected {want!r}")
     internal = strings.get("InternalName", "")
     if not internal.endswith(" " + release):
         failures.append(f"InternalName {internal!r} does not end in {release!r}")
@@ -255,11 +260,12 @@ def main():
     parser.add_argument("arch", choices=sorted(MACHINES))
     parser.add_argument("console", nargs="?", choices=["console"])
     parser.add_argument("--version")
+    parser.add_argument("--file-version")
     parser.add_argument("--release")
     parser.add_argument("--dialogs")
     args = parser.parse_args()
-    if (args.version is None) != (args.release is None):
-        sys.exit("--version and --release go together")
+    if len({args.version is None, args.file_version is None, args.release is None}) != 1:
+        sys.exit("--version, --file-version and --release go together")
     path, arch = args.exe, args.arch
     console = args.console == "console"
     want_subsystem = SUBSYSTEM_WINDOWS_CUI if console else SUBSYSTEM_WINDOWS_GUI
@@ -284,7 +290,7 @@ def main():
     for dll in sorted(required - imported):
         failures.append(f"does not import {dll}")
     if args.version is not None:
-        failures += version_failures(resources, args.version, args.release)
+        failures += version_failures(resources, args.version, args.file_version, args.release)
     if args.dialogs is not None:
         failures += dialog_failures(resources, args.dialogs)
     print(f"{path}: machine {machine:#06x}, magic {magic:#06x}, subsystem {subsystem}, "

@@ -4,6 +4,7 @@
 #include "hid/HidPort.h"
 #include "testsupport/ProcessThreads.h"
 
+#include "AccessRemedy.h"
 #include "NodeHold.h"
 #include "SystemError.h"
 #include "device/Protocol.h"
@@ -44,11 +45,16 @@ TEST(HidapiPort, APathThatIsNotThereDoesNotOpen) {
     EXPECT_EQ(opened.result, hid::Result::Gone);
 }
 
-// A user who may not open the device is told the Linux way out: the udev rule, by its file name.
-TEST(HidapiPort, NoAccessHintNamesTheUdevRule) {
+// A user who may not open the device is told the Linux way out that fits this machine, as the
+// remedy chooser picks it from the system's own sources (its cases: AccessRemedyTest).
+TEST(HidapiPort, NoAccessHintIsTheRemedyThisMachineCalls) {
     const hid::AccessHint hint = hid::MakeSystemPort()->NoAccessHint();
-    EXPECT_EQ(hint.field, "No access: install 70-tarvex-updater.rules");
-    EXPECT_NE(hint.remedy.find("udevadm control --reload-rules"), std::string::npos);
+    const hid::AccessSources system = hid::AccessSources::System();
+    const hid::AccessHint expected =
+        hid::AccessHintFor(hid::ChooseAccessRemedy(system, ""), system.userName());
+    EXPECT_EQ(hint.field, expected.field);
+    EXPECT_EQ(hint.remedy, expected.remedy);
+    EXPECT_EQ(hint.field.rfind("No access: ", 0), 0u) << hint.field;
 }
 
 using testsupport::ThreadsOfThisProcess;

@@ -16,10 +16,31 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sessiontest {
+
+// The simulated port, whose advice for a refusal a test may change while the session runs, as
+// the Linux port's changes with the node it was refused.
+class AdvisingPort : public sim::SimPort {
+public:
+    using sim::SimPort::SimPort;
+    hid::AccessHint NoAccessHint() const override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_advice ? *m_advice : sim::SimPort::NoAccessHint();
+    }
+    void Advise(hid::AccessHint advice) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_advice = std::move(advice);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::optional<hid::AccessHint> m_advice;
+};
 
 class SessionRig {
 public:
@@ -35,7 +56,7 @@ public:
     const std::vector<std::string>& Logged() const { return m_logged; }
 
     sim::SimBus bus;
-    sim::SimPort port{bus};
+    AdvisingPort port{bus};
     testsupport::TestClock clock;
     sim::RecordingInhibitor inhibitor{bus};
 

@@ -51,6 +51,20 @@ TEST_F(SessionTest, FirstViewIsDrawnBeforeTheMonitorStarts) {
     EXPECT_TRUE(rig.session.IsMonitorRunning());
 }
 
+// The port's advice is asked again for each refusal: it may name what the port learnt from the
+// node it was refused (the Linux port's remedy depends on it).
+TEST_F(SessionTest, ARefusedDeviceShowsThePortsAdviceAsItIsThen) {
+    ASSERT_TRUE(rig.session.Start());
+    rig.port.Advise({"No access: join the group plugdev", "add the user to plugdev."});
+    sim::InterfaceSpec refused = sim::DeviceSpec();
+    refused.openResult = hid::Result::NoAccess;
+    rig.bus.Plug(refused);
+    ASSERT_TRUE(rig.PumpUntil(
+        [this] { return rig.View().deviceName == "No access: join the group plugdev"; }));
+    EXPECT_FALSE(rig.View().updateEnabled);
+    EXPECT_TRUE(rig.View().deviceVersion.empty());
+}
+
 TEST_F(SessionTest, AClickUpdatesAndTheMonitorWaitsForTheDismissal) {
     StartWithDevice();
     rig.clock.ClearWaits();

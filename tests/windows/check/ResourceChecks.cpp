@@ -46,13 +46,22 @@ std::vector<unsigned long> VersionNumbers(const std::string& dotted) {
 }
 
 void CheckVersionBlock(const char* exePath) {
-    // The executable's own version, which the build takes from the project; it is not the
-    // release's.
+    // The product version is the program's own, which the build takes from the project; the
+    // file version is the program's and the release's together, in the one scheme that sorts
+    // every newer release higher (cmake/VersionScheme.cmake).
     const std::string version = TARVEX_PROGRAM_VERSION;
     CHECK_EQ_TEXT(version, "0.1.2.3");
+    const std::string fileVersion = TARVEX_WINDOWS_VERSION;
     const std::vector<unsigned long> numbers = VersionNumbers(version);
     const unsigned long versionMs = numbers[0] << 16 | numbers[1];
     const unsigned long versionLs = numbers[2] << 16 | numbers[3];
+    const std::vector<unsigned long> fileNumbers = VersionNumbers(fileVersion);
+    const unsigned long fileVersionMs = fileNumbers[0] << 16 | fileNumbers[1];
+    const unsigned long fileVersionLs = fileNumbers[2] << 16 | fileNumbers[3];
+    CHECK_EQ_NUM(fileNumbers[0], numbers[0]);
+    CHECK_EQ_NUM(fileNumbers[1], numbers[1]);
+    CHECK_EQ_NUM(fileNumbers[2], numbers[2] * 100 + numbers[3]);
+    CHECK_EQ_NUM(fileNumbers[3], static_cast<unsigned long>(tarvex::FILE_VERSION));
 
     DWORD handle = 0;
     const DWORD size = ::GetFileVersionInfoSizeA(exePath, &handle);
@@ -65,8 +74,8 @@ void CheckVersionBlock(const char* exePath) {
     UINT length = 0;
     CHECK(::VerQueryValueA(block.data(), "\\", reinterpret_cast<LPVOID*>(&pFixed), &length));
     if (pFixed) {
-        CHECK_EQ_NUM(pFixed->dwFileVersionMS, versionMs);
-        CHECK_EQ_NUM(pFixed->dwFileVersionLS, versionLs);
+        CHECK_EQ_NUM(pFixed->dwFileVersionMS, fileVersionMs);
+        CHECK_EQ_NUM(pFixed->dwFileVersionLS, fileVersionLs);
         CHECK_EQ_NUM(pFixed->dwProductVersionMS, versionMs);
         CHECK_EQ_NUM(pFixed->dwProductVersionLS, versionLs);
         CHECK_EQ_NUM(pFixed->dwFileFlagsMask, 0x3Ful);
@@ -84,7 +93,7 @@ void CheckVersionBlock(const char* exePath) {
         std::string value;
     } STRINGS[] = {
         {"FileDescription", "Brenlo Tarvex Updater for Quindle MFC Application"},
-        {"FileVersion", version},
+        {"FileVersion", fileVersion},
         {"InternalName", "Brenlo Tarvex Updater for Quindle " + release},
         {"ProductName", "Brenlo Tarvex Updater for Quindle Application"},
         {"ProductVersion", version},
