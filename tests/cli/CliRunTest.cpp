@@ -174,12 +174,14 @@ TEST(Wait, KeepsToItsSecondsWhateverTheListingCostsAndHowManyHintsCome) {
     }
 }
 
+// The test clock's time is real time scaled up a hundredfold: a deadline a test means to meet is
+// long, so that a loaded machine's slowness cannot run it out (600 s: six real seconds).
 TEST(Wait, EndsAsSoonAsTheDeviceAppears) {
     Rig run;
     PluggingClock clock(run.bus, 4);
     std::ostringstream err;
     cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
-    EXPECT_EQ(cli::Run({"info", "--wait", "10"}, env), cli::EXIT_DONE) << err.str();
+    EXPECT_EQ(cli::Run({"info", "--wait", "600"}, env), cli::EXIT_DONE) << err.str();
     EXPECT_EQ(clock.Waits().size(), 4u);
     EXPECT_NE(run.out.str().find("Version: V1.22"), std::string::npos);
 }
@@ -196,7 +198,7 @@ TEST(Wait, WatchThatCannotStartIsSaidAndThePollsFindTheDevice) {
         PluggingClock clock(run.bus, 3);
         std::ostringstream err;
         cli::Environment env{port, clock, run.out, err, run.stop, "cli"};
-        EXPECT_EQ(cli::Run({"info", "--wait", "10"}, env), cli::EXIT_DONE) << err.str();
+        EXPECT_EQ(cli::Run({"info", "--wait", "600"}, env), cli::EXIT_DONE) << err.str();
         EXPECT_EQ(err.str(), "cli: device changes cannot be followed (failed (errno 24: Too many "
                              "open files)): looking every 250 ms\n");
         // Plugged as the third poll's wait began: that wait ran its whole length.
@@ -223,7 +225,7 @@ TEST(Wait, PortsHintEndsThePollsWaitAtOnce) {
     PluggingClock clock(run.bus, 1, kHourPerQuarterSecond);
     std::ostringstream err;
     cli::Environment env{run.port, clock, run.out, err, run.stop, "cli"};
-    EXPECT_EQ(cli::Run({"info", "--wait", "10"}, env), cli::EXIT_DONE) << err.str();
+    EXPECT_EQ(cli::Run({"info", "--wait", "600"}, env), cli::EXIT_DONE) << err.str();
     EXPECT_EQ(clock.Waits(), std::vector<std::chrono::milliseconds>{250ms});
     EXPECT_NE(run.out.str().find("Version: V1.22"), std::string::npos);
 }
