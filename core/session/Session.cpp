@@ -12,8 +12,7 @@ namespace tarvex {
 Session::Session(hid::Port& port, Clock& clock, Inhibitor& inhibitor, const Release& release,
                  FrontEnd frontEnd, ThreadStarter startThread)
     : m_port(port), m_clock(clock), m_inhibitor(inhibitor), m_release(release),
-      m_frontEnd(std::move(frontEnd)),
-      m_startThread(std::move(startThread)), m_link(port),
+      m_frontEnd(std::move(frontEnd)), m_startThread(std::move(startThread)), m_link(port),
       m_monitor(m_link, clock, [this](const MonitorEvent& event) { m_frontEnd.post(event); }),
       m_view(InitialView(port.NoAccessHint().field, port.BusyHint().field, release.version)) {}
 
