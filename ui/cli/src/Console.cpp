@@ -27,8 +27,13 @@ void Console::Out(const std::string& text) {
 void Console::Err(const std::string& text) {
     std::lock_guard<std::mutex> lock(m_mutex);
     BreakBar();
-    m_err << text << '\n';
-    m_err.flush();
+    WholeLine(text);
+}
+
+// In one piece: a line that another thread of the process writes to the same stream (the
+// demo's hold, a library's warning) goes before or after it, never into it.
+void Console::WholeLine(const std::string& text) {
+    m_err << text + '\n' << std::flush;
 }
 
 void Console::StartProgress(const std::vector<std::string>& names) {
@@ -46,7 +51,7 @@ void Console::Writing(std::size_t device, const std::string& path) {
     if (m_terminal)
         DrawBar();
     else
-        m_err << m_names[device] << ": writing " << BLOCK_COUNT << " blocks" << std::endl;
+        WholeLine(m_names[device] + ": writing " + std::to_string(BLOCK_COUNT) + " blocks");
 }
 
 void Console::Blocks(std::size_t device, unsigned blocksWritten) {
@@ -57,9 +62,10 @@ void Console::Blocks(std::size_t device, unsigned blocksWritten) {
     if (m_terminal) {
         DrawBar();
     } else if (blocksWritten % 5 == 0 && blocksWritten < BLOCK_COUNT) {
-        m_err << m_names[device] << ": block " << blocksWritten << "/" << BLOCK_COUNT << std::endl;
+        WholeLine(m_names[device] + ": block " + std::to_string(blocksWritten) + "/" +
+                  std::to_string(BLOCK_COUNT));
     } else if (blocksWritten == BLOCK_COUNT) {
-        m_err << m_names[device] << ": all " << BLOCK_COUNT << " blocks written" << std::endl;
+        WholeLine(m_names[device] + ": all " + std::to_string(BLOCK_COUNT) + " blocks written");
     }
 }
 

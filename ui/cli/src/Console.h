@@ -32,6 +32,7 @@ public:
 private:
     void BreakBar();
     void DrawBar();
+    void WholeLine(const std::string& text);
 
     std::mutex m_mutex;
     std::ostream& m_out;
