@@ -150,7 +150,9 @@ class Matcher:
             squeezed = re.sub(r"\s+", " ", t)
             if squeezed.strip():
                 self.pieces.update({squeezed, squeezed.strip(), squeezed.lstrip(), squeezed.rstrip()})
-        self.patterns = [re.compile(self._pattern(p)) for p in self.pieces if self.FIELD.search(p)]
+        # A format with no words of its own ("%s\n", "%s: %s") would stand for any text at all.
+        self.patterns = [re.compile(self._pattern(p)) for p in self.pieces
+                         if self.FIELD.search(p) and re.search(r"[A-Za-z]", self.FIELD.sub("", p))]
         self.plain = sorted((p for p in self.pieces if not self.FIELD.search(p)), key=len, reverse=True)
 
     def _pattern(self, piece):
