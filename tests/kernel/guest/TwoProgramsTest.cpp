@@ -150,8 +150,10 @@ TEST(TwoPrograms, TheWindowsSessionTakesTheDeviceOnceTheCommandLineHasEnded) {
     const std::size_t updated = Taken(device);
     const int shown = session.events.WaitFor(MonitorEvent::Kind::Recognised, busy);
     ASSERT_GT(shown, busy);
-    // Its identification: a version request and a checksum request.
-    EXPECT_GE(Taken(device), updated + 2);
+    // Its identification: a version request and a checksum request. The device's thread counts
+    // a report once it has answered it, which may be just after the answer has been read.
+    EXPECT_TRUE(guest::Eventually([&] { return Taken(device) >= updated + 2; }))
+        << Taken(device) << " reports taken, " << updated << " by the update";
     EXPECT_EQ(session.events.At(shown)->version, tarvex::FILE_VERSION);
 }
 
