@@ -5,6 +5,7 @@
 // ends as it would alone, and the hold goes with the process, however it ends.
 #include "CliProcess.h"
 #include "CoreSession.h"
+#include "WireReports.h"
 
 #include "device/Protocol.h"
 #include "update/Payload.h"
@@ -18,6 +19,7 @@
 namespace {
 
 using guest::CliRun;
+using guest::IsCommand;
 using guest::PluggedDevice;
 using guest::RunCli;
 using tarvex::MonitorEvent;
@@ -147,13 +149,19 @@ TEST(TwoPrograms, TheWindowsSessionTakesTheDeviceOnceTheCommandLineHasEnded) {
     const CliRun firstRun = guest::WaitCli(first);
     EXPECT_EQ(firstRun.code, 0) << firstRun.err;
     EXPECT_TRUE(HoldsTheRelease(device));
-    const std::size_t updated = Taken(device);
     const int shown = session.events.WaitFor(MonitorEvent::Kind::Recognised, busy);
     ASSERT_GT(shown, busy);
-    // Its identification: a version request and a checksum request. The device's thread counts
-    // a report once it has answered it, which may be just after the answer has been read.
-    EXPECT_TRUE(guest::Eventually([&] { return Taken(device) >= updated + 2; }))
-        << Taken(device) << " reports taken, " << updated << " by the update";
+    // Its identification, the first the device took after the update (which may be over before
+    // the command line's end is seen here): a version request and a checksum request, the last
+    // reports but keep-alives.
+    const auto identified = [&] {
+        std::vector<sim::uhid::Report> sent;
+        for (const sim::uhid::Report& r : device.loader.Device().Outputs())
+            if (!IsCommand(r, tarvex::CMD_KEEP_ALIVE)) sent.push_back(r);
+        return sent.size() >= 2 && IsCommand(sent[sent.size() - 2], tarvex::CMD_READ_VERSION) &&
+               IsCommand(sent.back(), tarvex::CMD_READ_CHECKSUM);
+    };
+    EXPECT_TRUE(guest::Eventually(identified));
     EXPECT_EQ(session.events.At(shown)->version, tarvex::FILE_VERSION);
 }
 
