@@ -62,8 +62,8 @@ phase main "install missing packages" "$root/tools/setup-deps.sh" test || { cat 
 
 # Compiled objects are kept between runs in the test cache (tools/test-cache.sh): ccache finds
 # one again only for the same compiler, options and preprocessed source, paths taken relative to
-# the clone, so a fresh clone of a commit built before compiles little. The reproducibility
-# check's second build compiles everything itself.
+# the clone (but in the normal build, below), so a fresh clone of a commit built before compiles
+# little. The reproducibility check's second build compiles everything itself.
 . "$root/tools/test-cache.sh"
 if command -v ccache >/dev/null; then
     CCACHE_DIR=$(test_cache_dir ccache)
@@ -90,8 +90,13 @@ build() {
     # shellcheck disable=SC2086
     phase main "$config: configure" cmake -S "$root" -B "$root/build-test-$config" -G Ninja \
         -DCMAKE_BUILD_TYPE=Debug $options || { failed "configure failed: $config"; return 1; }
-    phase main "$config: build" cmake --build "$root/build-test-$config" -j"$jobs" ||
-        { failed "build failed: $config"; return 1; }
+    # The normal build's package is compared byte for byte with one built without the cache,
+    # and ccache's paths relative to the clone would change the file names the compiler records
+    # in it: its objects are found again only where the clone's path is the same.
+    local relative=${CCACHE_BASEDIR:-}
+    [ "$config" != normal ] || relative=""
+    phase main "$config: build" env CCACHE_BASEDIR="$relative" \
+        cmake --build "$root/build-test-$config" -j"$jobs" || { failed "build failed: $config"; return 1; }
 }
 
 # --- The guest's lane: the normal build's tests that boot the kernel guest, one at a time.
