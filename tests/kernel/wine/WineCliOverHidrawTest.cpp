@@ -329,14 +329,16 @@ TEST_P(WineCli, ASecondProgramOfEitherWordSizeFindsTheDeviceBusy) {
     const WineRun list = RunCli(GetParam(), {"list", "--wait", kWaitForDevice});
     ASSERT_EQ(list.code, 0) << list.err;
     const std::string path = list.out.substr(0, list.out.find("  "));
+    // The list has identified the device: the first program's own reports come after these.
+    const std::size_t listed = device.loader.Device().OutputCount();
 
     const WineProcess first =
         StartWindowsProgram(GetParam(), "tarvex-updater-cli.exe", {"update", "--force"}, "first");
     const auto until = Clock::now() + kHangGuard;
-    while (device.loader.Device().OutputCount() == 0 && Clock::now() < until)
+    while (device.loader.Device().OutputCount() == listed && Clock::now() < until)
         std::this_thread::sleep_for(20ms);
     const std::size_t before = device.loader.Device().OutputCount();
-    ASSERT_GT(before, 0u) << "the first program never reached the device";
+    ASSERT_GT(before, listed) << "the first program never reached the device";
 
     const WordSize other = std::string(GetParam().name) == "x86_64"
                                ? WordSize{"i686", "/win32", "/usr/lib/wine/wine"}
