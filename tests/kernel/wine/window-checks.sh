@@ -41,8 +41,10 @@ WINESERVER=/usr/lib/wine/wineserver
 # Wine's errors and the window's own log (its debugger output: why a failed update's transfer
 # failed) go to a file of Wine's session, shown with the device's log when a check fails.
 WINE_LOG=/tmp/wine.log
-# Wine prints debugger output under its exception channel (seh).
-export WINEPREFIX=$TARVEX_WINE_PREFIX WINEDEBUG=-all,err+all,warn+seh
+# Wine prints debugger output under its exception channel (seh). The session's services take
+# this setting from the program that starts them, and their standard error with it.
+LOGGED=-all,err+all,warn+seh
+export WINEPREFIX=$TARVEX_WINE_PREFIX WINEDEBUG=-all
 CAPTION="Brenlo Tarvex Updater for Quindle Boot"
 NAME="Brenlo Tarvex for Quindle"
 UPDATE=1000 DEVICE_VERSION=1008 DEVICE_NAME=1014
@@ -68,7 +70,8 @@ SUCCESS="OK|Update and Verify OK!|CheckSum:$TABLE_SUM|Release $RELEASE_VERSION"
 trap '"$WINESERVER" -k 2>/dev/null || true; kill $(jobs -p) 2>/dev/null || true; xvfb_session_stop' EXIT
 xvfb_session_start 1024x768x24
 # The session's services start here and keep this standard error: Wine's log.
-"$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>>"$WINE_LOG"
+WINEDEBUG=$LOGGED "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+    >/dev/null 2>>"$WINE_LOG"
 wine_follows_udev "$WINE64" "$WINESERVER"
 
 probe() { "$LOADER" "$PROBE" "$1" "$CAPTION" "${@:2}" 2>/dev/null | tr -d '\r'; }
@@ -117,7 +120,7 @@ for size in 64:x86_64:$WINE64 32:i686:/usr/lib/wine/wine; do
     arch=${rest%%:*} LOADER=${rest#*:}
     PROBE="$windows/$arch/tests/windows/tarvex-win32-probe.exe"
     step "the $bits-bit window"
-    "$LOADER" "$windows/$arch/tarvex-updater.exe" 2>>"$WINE_LOG" &
+    WINEDEBUG=$LOGGED "$LOADER" "$windows/$arch/tarvex-updater.exe" 2>>"$WINE_LOG" &
     window=$!
     wait_for 180 up sh -c "'$LOADER' '$PROBE' state '$CAPTION' $UPDATE >/dev/null 2>&1 && echo up" ||
         { fail "$bits-bit: the window did not appear"; kill $window; continue; }
