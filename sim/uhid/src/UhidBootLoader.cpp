@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace sim::uhid {
@@ -67,13 +68,15 @@ void UhidBootLoader::SetTrace(Trace trace) {
 
 void UhidBootLoader::TraceLines(std::function<void(const std::string& line)> log) {
     const auto start = std::chrono::steady_clock::now();
-    SetTrace([log = std::move(log), start, count = 0UL](const Report& taken, const char* fate,
-                                                        const Report* answer) mutable {
+    // Shared by the copies Handle makes of the trace; counted on the device's thread only.
+    auto count = std::make_shared<unsigned long>(0);
+    SetTrace([log = std::move(log), start, count](const Report& taken, const char* fate,
+                                                  const Report* answer) {
         const std::chrono::duration<double> since = std::chrono::steady_clock::now() - start;
         const auto& t = taken.data;
         char line[128];
         int length = std::snprintf(line, sizeof line, "%9.3f s  report %lu: %02X %02X %02X %02X %s",
-                                   since.count(), ++count, t[0], t[1], t[2], t[3], fate);
+                                   since.count(), ++*count, t[0], t[1], t[2], t[3], fate);
         if (answer && length > 0 && std::size_t(length) < sizeof line)
             std::snprintf(line + length, sizeof line - std::size_t(length), ": %02X %02X %02X %02X",
                           answer->data[0], answer->data[1], answer->data[2], answer->data[3]);
