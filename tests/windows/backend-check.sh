@@ -7,5 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-session.sh"
 build=$1
 wine_test_start "$build" tests/windows/tarvex-win32-check.exe tarvex-updater.exe
-timeout 240 "$WINE" "$build/tests/windows/tarvex-win32-check.exe" \
+# About 20 s here; the i686 checks run in the kernel guest under software emulation, where the
+# same takes ten times as long or more. The bound is for a hang, not a measure.
+timeout 900 "$WINE" "$build/tests/windows/tarvex-win32-check.exe" \
     "$(windows_path "$build/tarvex-updater.exe")"
