@@ -42,6 +42,7 @@ echo "list: exit $list_code, stdout \"$list_out\", stderr \"$list_err\""
 # until the check ends, not through a pipe: a Wine process that the check's windows start (the
 # desktop) may outlive it holding what it inherited, and a pipe would then never end.
 set +e
+: >"$tmp/events" # there before the follower opens it, whenever the check's process starts
 timeout 600 "$WINE" "$build/tests/windows/tarvex-cli-events-check.exe" \
     "$(windows_path "$build/ui/cli/tarvex-updater-cli-demo.exe")" >"$tmp/events" 2>&1 &
 events_pid=$!
