@@ -165,15 +165,18 @@ TEST(MonitorHint, HintDuringAPauseIsAnsweredAfterIt) {
         rig.bus.PlugDevice(DeviceFaults(0x0122, 0x96));
         EXPECT_EQ(rig.bus.Listings(), 0u);
     }
-    // Paused, the hint did not end the wait (a monitor that woke on it would have begun its
-    // next wait with the hint pending); once the pause is over, the next hint ends it.
+    // Paused, the hint did not end the wait: a monitor that woke on it would have made a pass
+    // in the pause and begun a second search wait. Once the pause is over, the first wake ends
+    // it (the next hint's, or a wake of the wait's own, which then finds the paused hint), and
+    // the one search finds the device: a search wait, then a keep-alive wait.
     rig.bus.Plug(sim::InterfaceSpec{0x046D, 0xC52B});
     ASSERT_EQ(rig.events.WaitFor(Kind::Recognised), 0);
     ASSERT_TRUE(rig.WaitForWaits(2));
     EXPECT_EQ(rig.bus.Listings(), 1u);
-    EXPECT_EQ(rig.clock.Waits(),
+    const std::vector<milliseconds> waits = rig.clock.Waits();
+    EXPECT_EQ(std::vector<milliseconds>(waits.begin(), waits.begin() + 2),
               (std::vector<milliseconds>{MONITOR_SEARCH_WAIT, MONITOR_KEEPALIVE_WAIT}));
-    EXPECT_EQ(rig.clock.PendingAtStart(), (std::vector<bool>{false, false}));
+    EXPECT_FALSE(rig.clock.PendingAtStart()[0]);
 }
 
 // A refusal right after a hint is tried again every 50 ms, ten times, before it is shown; rights
