@@ -102,6 +102,9 @@ build() {
 # --- The guest's lane: the normal build's tests that boot the kernel guest, one at a time.
 guest_lane=""
 if build normal; then
+    # CTest lists the GoogleTest cases of each test program when it first runs after a build,
+    # writing the lists into the build folder: done once here, not by both lanes at once.
+    ctest --test-dir "$root/build-test-normal" -N >/dev/null
     tests guest normal "$root/build-test-normal" -L kernel &
     guest_lane=$!
 
