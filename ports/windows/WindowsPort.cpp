@@ -8,7 +8,8 @@
 //
 // An interface is opened for overlapped I/O so that every transfer can be bounded: a plain
 // ReadFile on a HID handle waits for the next input report forever, and a device that stops
-// answering must never hang the monitor or the update.
+// answering must never hang the monitor or the update. The read for an answer is posted before
+// its command is written (ReadAheadTransfers.h).
 //
 // While a handle is open the interface is held against our other programs (DeviceHold.h): the
 // hold is taken before the interface is opened, so a program that finds it busy sends nothing.
@@ -19,6 +20,7 @@
 #include "DeviceHold.h"
 #include "EventFedPort.h"
 #include "HidInterfaceChanges.h"
+#include "ReadAheadTransfers.h"
 #include "SystemError.h"
 
 #include "hid/HidPort.h"
@@ -37,6 +39,7 @@ extern "C" {
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -192,64 +195,117 @@ public:
     TransferEvent() : OwnedHandle(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 };
 
-class WindowsInterface : public Interface {
+// One overlapped ReadFile in flight, with the buffer and record the system writes until it ends.
+class OverlappedRead : public PendingRead {
 public:
-    WindowsInterface(HANDLE handle, DeviceHold hold) : m_hold(std::move(hold)), m_handle(handle) {}
-
-    Result Write(const Report& report) override {
-        Report copy = report; // the system reads it until the transfer is over
-        return RunBounded(
-            [&](OVERLAPPED* overlapped) {
-                return WriteFile(m_handle.Get(), copy.data(), static_cast<DWORD>(copy.size()),
-                                 nullptr, overlapped);
-            },
-            WRITE_BOUND_MS);
+    explicit OverlappedRead(HANDLE handle) : m_handle(handle) {
+        if (!m_event.IsValid()) {
+            m_failedAtStart = GetLastError();
+            return;
+        }
+        m_overlapped.hEvent = m_event.Get();
+        if (!ReadFile(m_handle, m_buffer.data(), static_cast<DWORD>(m_buffer.size()), nullptr,
+                      &m_overlapped)) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_IO_PENDING) m_failedAtStart = error;
+        }
     }
+    ~OverlappedRead() override {
+        if (m_failedAtStart || m_ended) return;
+        CancelIoEx(m_handle, &m_overlapped);
+        DWORD transferred = 0;
+        GetOverlappedResult(m_handle, &m_overlapped, &transferred, TRUE);
+    }
+    OverlappedRead(const OverlappedRead&) = delete;
+    OverlappedRead& operator=(const OverlappedRead&) = delete;
 
-    Result Read(Report& report, std::chrono::milliseconds bound) override {
+    bool Wait(std::chrono::milliseconds bound) override {
+        if (m_failedAtStart) return true;
         const DWORD boundMs = static_cast<DWORD>(
             std::min<long long>(std::max<long long>(bound.count(), 0), INFINITE - 1));
-        Report received{};
-        const Result result = RunBounded(
-            [&](OVERLAPPED* overlapped) {
-                return ReadFile(m_handle.Get(), received.data(),
-                                static_cast<DWORD>(received.size()), nullptr, overlapped);
-            },
-            boundMs);
-        if (result == Result::Ok) report = received;
-        return result;
+        return WaitForSingleObject(m_event.Get(), boundMs) == WAIT_OBJECT_0;
+    }
+
+    // Any thread's read: the one that posted it may not be the one that gives up on it.
+    void Cancel() override {
+        if (!m_failedAtStart) CancelIoEx(m_handle, &m_overlapped);
+    }
+
+    bool EndedOnItsOwn() override {
+        if (m_failedAtStart || m_ended || !HasOverlappedIoCompleted(&m_overlapped)) return false;
+        DWORD transferred = 0;
+        return !GetOverlappedResult(m_handle, &m_overlapped, &transferred, FALSE) &&
+               GetLastError() == ERROR_OPERATION_ABORTED;
+    }
+
+    std::optional<Result> Outcome(Report& report, bool cancelledHere) override {
+        if (m_failedAtStart) return FromTransferError(*m_failedAtStart);
+        DWORD transferred = 0;
+        const BOOL read = GetOverlappedResult(m_handle, &m_overlapped, &transferred, TRUE);
+        const DWORD error = GetLastError();
+        m_ended = true;
+        if (read) {
+            if (transferred != REPORT_SIZE) return Result(Result::Failed);
+            report = m_buffer;
+            return Result(Result::Ok);
+        }
+        if (error != ERROR_OPERATION_ABORTED) return FromTransferError(error);
+        if (cancelledHere) return Result(Result::TimedOut);
+        return std::nullopt;
     }
 
 private:
-    // Starts a transfer and waits at most boundMs for it. On time-out the transfer is
-    // cancelled, and the wait for its end keeps the buffer and the OVERLAPPED record alive until
-    // the system has let go of them. A transfer that completed just before the cancellation
-    // counts as done.
-    template <typename StartTransfer> Result RunBounded(StartTransfer start, DWORD boundMs) {
-        TransferEvent event;
-        if (!event.IsValid()) return FromError(GetLastError());
-        OVERLAPPED overlapped{};
-        overlapped.hEvent = event.Get();
+    HANDLE m_handle;
+    TransferEvent m_event;
+    OVERLAPPED m_overlapped{};
+    Report m_buffer{};
+    std::optional<DWORD> m_failedAtStart;
+    bool m_ended = false;
+};
 
-        bool timedOut = false;
-        if (!start(&overlapped)) {
-            const DWORD error = GetLastError();
-            if (error != ERROR_IO_PENDING) return FromTransferError(error);
-            if (WaitForSingleObject(event.Get(), boundMs) != WAIT_OBJECT_0) {
-                CancelIo(m_handle.Get());
-                timedOut = true;
-            }
-        }
-        DWORD transferred = 0;
-        if (GetOverlappedResult(m_handle.Get(), &overlapped, &transferred, TRUE))
-            return transferred == REPORT_SIZE ? Result::Ok : Result::Failed;
+// A write that has not completed after WRITE_BOUND_MS is cancelled, and the wait for its end
+// keeps the buffer and the OVERLAPPED record alive until the system has let go of them; one that
+// completed just before the cancellation counts as done.
+Result WriteBounded(HANDLE handle, const Report& report) {
+    TransferEvent event;
+    if (!event.IsValid()) return FromError(GetLastError());
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = event.Get();
+    Report copy = report; // the system reads it until the transfer is over
+
+    bool timedOut = false;
+    if (!WriteFile(handle, copy.data(), static_cast<DWORD>(copy.size()), nullptr, &overlapped)) {
         const DWORD error = GetLastError();
-        if (timedOut && error == ERROR_OPERATION_ABORTED) return Result::TimedOut;
-        return FromTransferError(error);
+        if (error != ERROR_IO_PENDING) return FromTransferError(error);
+        if (WaitForSingleObject(event.Get(), WRITE_BOUND_MS) != WAIT_OBJECT_0) {
+            CancelIoEx(handle, &overlapped);
+            timedOut = true;
+        }
+    }
+    DWORD transferred = 0;
+    if (GetOverlappedResult(handle, &overlapped, &transferred, TRUE))
+        return transferred == REPORT_SIZE ? Result::Ok : Result::Failed;
+    const DWORD error = GetLastError();
+    if (timedOut && error == ERROR_OPERATION_ABORTED) return Result::TimedOut;
+    return FromTransferError(error);
+}
+
+class WindowsInterface : public Interface {
+public:
+    WindowsInterface(HANDLE handle, DeviceHold hold)
+        : m_hold(std::move(hold)), m_handle(handle),
+          m_transfers([handle] { return std::make_unique<OverlappedRead>(handle); },
+                      [handle](const Report& report) { return WriteBounded(handle, report); }) {}
+
+    Result Write(const Report& report) override { return m_transfers.Write(report); }
+    Result Read(Report& report, std::chrono::milliseconds bound) override {
+        return m_transfers.Read(report, bound);
     }
 
+private:
     DeviceHold m_hold; // let go after the handle has closed
     OwnedHandle m_handle;
+    ReadAheadTransfers m_transfers; // its read ended before the handle closes
 };
 
 class WindowsPort : public EventFedPort {
