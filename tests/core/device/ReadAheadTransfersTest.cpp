@@ -140,7 +140,7 @@ TEST_F(ReadAheadTransfersTest, AnAnswerTooLateForItsReadIsTheNextReadsReport) {
     queue.answerWrites = false;
     hid::Report answer{};
     EXPECT_EQ(Exchange(1, answer), hid::Result::TimedOut);
-    EXPECT_EQ(queue.waiting, nullptr); // the read that ran out was cancelled
+    EXPECT_EQ(queue.waiting, nullptr);       // the read that ran out was cancelled
     queue.inFlight.push_back(Numbered(101)); // the late answer, queued with no read waiting
     queue.Arrive();
     EXPECT_EQ(transfers.Read(answer, 0ms), hid::Result::Ok);
