@@ -7,14 +7,18 @@
 # become links into the Wine tree first, which takes the prefix from over a gigabyte down to a
 # few megabytes. Later runs, of this test command or a later one, unpack it.
 # usage: guest-prefix.sh CACHE_DIR SCRIPT [ARG]...
+#        guest-prefix.sh --archive CACHE_DIR    the archive's path, for this machine's packages
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../tools/test-cache.sh"
+only_name=false
+[ "$1" != --archive ] || { only_name=true; shift; }
 cache=$1
 shift
 export TARVEX_WINE_PREFIX=/root/wine-prefix
 versions=$(dpkg-query -W -f='${Package}:${Architecture} ${Version}\n' wine64 wine32:i386 2>/dev/null || true)
-archive="$cache/wow64-$(test_cache_key "$versions" "$0").tar.gz"
+archive="$cache/wow64-$(test_cache_key "$versions" "$here/guest-prefix.sh").tar.gz"
+! $only_name || { echo "$archive"; exit 0; }
 if [ -f "$archive" ]; then
     tar -xzf "$archive" -C /root
 else

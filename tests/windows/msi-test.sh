@@ -14,9 +14,11 @@ root=$(cd "$here/../.." && pwd)
 out=$1
 scratch=$2
 arch=${3:-x86_64}
+# A 32-bit installer registers its product in the registry's 32-bit view, which 64-bit Windows
+# keeps under Wow6432Node.
 case "$arch" in
-    i686) bits=32 program_files="Program Files (x86)" ;;
-    *) bits=64 program_files="Program Files" ;;
+    i686) bits=32 program_files="Program Files (x86)" software='HKLM\Software\Wow6432Node' ;;
+    *) bits=64 program_files="Program Files" software='HKLM\Software' ;;
 esac
 msi=$(find "$out" -maxdepth 1 -name "tarvex-updater-*-win$bits.msi" | head -n 1)
 build="$out/$arch"
@@ -54,7 +56,7 @@ system_path() {
 }
 # The display versions of the installed products of this name.
 products() {
-    "$WINE" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | tr -d '\r' |
+    "$WINE" reg query "$software\Microsoft\Windows\CurrentVersion\Uninstall" /s | tr -d '\r' |
         awk '/^HKEY/ { name = ""; version = "" }
              /DisplayName/ { sub(/.*REG_SZ +/, ""); name = $0 }
              /DisplayVersion/ { sub(/.*REG_SZ +/, ""); version = $0 }

@@ -89,7 +89,15 @@ wait_for() {
     echo "  waited ${seconds} s for \"$expected\" from '$*', last \"$last\""
     return 1
 }
-shown() { echo "$(probe text $DEVICE_NAME)|$(probe text $DEVICE_VERSION)|$(probe state $UPDATE)"; }
+# Waits up to SECONDS until the window shows EXPECTED as "name|version|Update's state", in one
+# probe; says what it last showed otherwise.
+wait_shown() {
+    local last
+    last=$(probe wait-shown "$1" "$2" text:$DEVICE_NAME text:$DEVICE_VERSION state:$UPDATE) &&
+        return 0
+    echo "  waited $1 s for \"$2\", the window showed \"$last\""
+    return 1
+}
 
 # A virtual device that lives until its input ends; its log of every report, and its count at
 # the end, go to LOG.
@@ -127,7 +135,7 @@ for size in 64:x86_64:$WINE64 32:i686:/usr/lib/wine/wine; do
 
     step "$bits-bit 1: plugged in after the window started"
     plug "device-$bits-a" --version 0x0100 --knows-release
-    wait_for 120 "$NAME|V1.00|enabled" shown || fail "$bits-bit: the plugged device was not shown"
+    wait_shown 120 "$NAME|V1.00|enabled" || fail "$bits-bit: the plugged device was not shown"
 
     step "$bits-bit 2: Update"
     message=$(update_says click)
@@ -136,44 +144,44 @@ for size in 64:x86_64:$WINE64 32:i686:/usr/lib/wine/wine; do
     bar=$(probe progress)
     [ "$bar" = 36/36 ] || fail "$bits-bit: the bar stood at $bar, not at 36 of 36"
     probe ok
-    wait_for 60 "$NAME|$RELEASE_VERSION|enabled" shown || fail "$bits-bit: the device did not report the release"
+    wait_shown 60 "$NAME|$RELEASE_VERSION|enabled" || fail "$bits-bit: the device did not report the release"
 
     step "$bits-bit 3: the version gate"
     message=$(update_says click)
     [ "$message" = "Error|Device version is equal to File version|Can't be Updated!" ] ||
         fail "$bits-bit: an equal version gave \"$message\""
     probe ok
-    wait_for 30 "$NAME|$RELEASE_VERSION|enabled" shown || true
+    wait_shown 30 "$NAME|$RELEASE_VERSION|enabled" || true
     message=$(update_says shift-click)
     [ "$message" = "$SUCCESS" ] || fail "$bits-bit: with Shift held, the equal version gave \"$message\""
     probe ok
     unplug
     grep -q "blocks programmed: 70" "/tmp/device-$bits-a" ||
         fail "$bits-bit: the device saw $(tail -1 "/tmp/device-$bits-a")"
-    wait_for 30 "||disabled" shown || fail "$bits-bit: the unplugged device stayed in the window"
+    wait_shown 30 "||disabled" || fail "$bits-bit: the unplugged device stayed in the window"
 
     step "$bits-bit 4: a wrong checksum"
     plug "device-$bits-b" --version 0x0100 --wrong-checksum-block 2
-    wait_for 120 "$NAME|V1.00|enabled" shown || fail "$bits-bit: the second device was not shown"
+    wait_shown 120 "$NAME|V1.00|enabled" || fail "$bits-bit: the second device was not shown"
     message=$(update_says click)
     [ "$message" = "Error|Checksum error!" ] || fail "$bits-bit: a wrong block 2 checksum gave \"$message\""
     probe ok
     unplug
-    wait_for 30 "||disabled" shown || fail "$bits-bit: the unplugged device stayed in the window"
+    wait_shown 30 "||disabled" || fail "$bits-bit: the unplugged device stayed in the window"
 
     step "$bits-bit 5: pulled out during the update, then plugged in again"
     # Gone once it has taken the erase of block 12, in the middle of the blocks, however many
     # keep-alives came before the click.
     plug "device-$bits-c" --version 0x0100 --unplug-at-erase 12
-    wait_for 120 "$NAME|V1.00|enabled" shown || fail "$bits-bit: the third device was not shown"
+    wait_shown 120 "$NAME|V1.00|enabled" || fail "$bits-bit: the third device was not shown"
     message=$(update_says click)
     [ "$message" = "Error|Device Rom Erase error!" ] ||
         fail "$bits-bit: a device pulled out at an erase gave \"$message\""
     probe ok
-    wait_for 30 "||disabled" shown || fail "$bits-bit: the pulled-out device stayed in the window"
+    wait_shown 30 "||disabled" || fail "$bits-bit: the pulled-out device stayed in the window"
     unplug
     plug "device-$bits-d" --version 0x0100
-    wait_for 120 "$NAME|V1.00|enabled" shown || fail "$bits-bit: plugged in again, the device was not shown"
+    wait_shown 120 "$NAME|V1.00|enabled" || fail "$bits-bit: plugged in again, the device was not shown"
     kill -0 $window 2>/dev/null || fail "$bits-bit: the window's process ended"
     unplug
 

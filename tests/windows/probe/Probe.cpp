@@ -5,10 +5,11 @@
 // button would.
 // usage: tarvex-win32-probe COMMAND CAPTION [ID|SECONDS]
 //   list | close | text ID | state ID | progress | click ID | shift-click ID | message | ok |
-//   wait-message SECONDS
-// wait-message waits in this one process for the message box, looking four times a second, so
-// that a test waiting out an update starts no program while the update runs: under software
-// emulation every Wine process start takes the machine for seconds.
+//   wait-message SECONDS | wait-shown SECONDS EXPECTED FIELD...
+// The waits look four times a second in this one process, so that a waiting test starts no
+// program meanwhile: under software emulation every Wine process start takes the machine for
+// seconds. wait-message waits for the message box; wait-shown until the fields, each text:ID or
+// state:ID and joined with '|', read EXPECTED, and prints what they last read.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -61,6 +62,25 @@ HWND MessageBoxOf(HWND owner) {
     return search.found;
 }
 
+// A control's text or enabled state, named text:ID or state:ID; empty for no such control.
+std::string FieldOf(HWND main, const std::string& field) {
+    const auto colon = field.find(':');
+    if (colon == std::string::npos) return {};
+    HWND control = ::GetDlgItem(main, std::atoi(field.c_str() + colon + 1));
+    if (control == nullptr) return {};
+    if (field.compare(0, colon, "state") == 0)
+        return ::IsWindowEnabled(control) ? "enabled" : "disabled";
+    return TextOf(control);
+}
+
+// The fields joined with '|', as the test compares them.
+std::string Shown(HWND main, char** fields, int count) {
+    std::string shown;
+    for (int i = 0; i < count; ++i)
+        shown += (i ? "|" : "") + FieldOf(main, fields[i]);
+    return shown;
+}
+
 void PressShift(bool down) {
     INPUT input = {};
     input.type = INPUT_KEYBOARD;
@@ -96,7 +116,7 @@ int Click(HWND main, HWND control, bool shift) {
 
 int Usage(const char* program) {
     std::printf("usage: %s list|close|text ID|state ID|progress|click ID|shift-click ID|message|ok"
-                "|wait-message SECONDS CAPTION\n",
+                "|wait-message SECONDS|wait-shown SECONDS EXPECTED FIELD... CAPTION\n",
                 program);
     return 2;
 }
@@ -132,6 +152,17 @@ int main(int argc, char** argv) {
             ::Sleep(250);
         }
         return 1;
+    }
+    if (command == "wait-shown") {
+        if (argc < 6) return Usage(argv[0]);
+        std::string shown;
+        for (int quarter = 4 * std::atoi(argv[3]); quarter >= 0; --quarter) {
+            shown = Shown(main, argv + 5, argc - 5);
+            if (shown == argv[4]) break;
+            if (quarter > 0) ::Sleep(250);
+        }
+        std::printf("%s\n", shown.c_str());
+        return shown == argv[4] ? 0 : 1;
     }
     if (needsId != (argc == 4)) return Usage(argv[0]);
     HWND control = needsId ? ::GetDlgItem(main, std::atoi(argv[3])) : nullptr;
