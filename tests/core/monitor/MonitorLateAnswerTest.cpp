@@ -5,7 +5,7 @@
 
 #include "device/Protocol.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -40,19 +40,12 @@ TEST_F(MonitorTest, AnswerStillToComeAtACloseIsNotTakenByTheNextIdentification) 
     ASSERT_GE(traffic.size(), 5u);
     EXPECT_FALSE(traffic[3].ok);
     EXPECT_TRUE(IsWriteOf(traffic[4], tarvex::CMD_KEEP_ALIVE) && !traffic[4].ok);
-    const sim::HandleId first = traffic[0].handle;
-    const auto later = std::find_if(traffic.begin(), traffic.end(),
-                                    [&](const sim::Transfer& t) { return t.handle != first; });
-    EXPECT_EQ(later - traffic.begin(), 5);
-    const auto firstWrite = std::find_if(later, traffic.end(), [](const sim::Transfer& t) {
-        return t.direction == sim::Direction::Write;
-    });
-    const std::vector<sim::Transfer> drained(later, firstWrite);
-    EXPECT_TRUE(std::all_of(drained.begin(), drained.end(), IsRead));
-    const auto answers = Only(drained, [](const sim::Transfer& t) { return t.ok; });
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(tarvex::AnswerChecksum(answers[0].bytes), wholeImage);
+    const DrainedBeforeWriting drained = DrainedOnTheNextHandle(traffic, traffic[0].handle);
+    EXPECT_EQ(drained.start, 5u);
+    ASSERT_EQ(drained.answers.size(), 1u);
+    EXPECT_EQ(tarvex::AnswerChecksum(drained.answers[0].bytes), wholeImage);
 
+    const auto firstWrite = traffic.begin() + static_cast<std::ptrdiff_t>(drained.firstWrite);
     ASSERT_GE(traffic.end() - firstWrite, 4);
     EXPECT_TRUE(IsVersionRequest(firstWrite[0]));
     EXPECT_TRUE(IsRead(firstWrite[1]) && firstWrite[1].ok);

@@ -94,18 +94,11 @@ TEST_F(LateAnswer, ToAnUpdateIsNotTakenAfterTheMonitorLetItGo) {
     const auto traffic = bus.Traffic();
     ASSERT_GE(traffic.size(), 1u);
     EXPECT_TRUE(IsWriteOf(traffic[0], CMD_KEEP_ALIVE) && !traffic[0].ok);
-    const auto later = std::find_if(traffic.begin(), traffic.end(), [&](const sim::Transfer& t) {
-        return t.handle != traffic[0].handle;
-    });
-    EXPECT_EQ(later - traffic.begin(), 1);
-    const auto firstWrite = std::find_if(later, traffic.end(), [](const sim::Transfer& t) {
-        return t.direction == sim::Direction::Write;
-    });
-    const std::vector<sim::Transfer> drained(later, firstWrite);
-    EXPECT_TRUE(std::all_of(drained.begin(), drained.end(), IsRead));
-    const auto answers = Only(drained, [](const sim::Transfer& t) { return t.ok; });
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(AnswerChecksum(answers[0].bytes), blockZero);
+    const DrainedBeforeWriting drained = DrainedOnTheNextHandle(traffic, traffic[0].handle);
+    EXPECT_EQ(drained.start, 1u);
+    ASSERT_EQ(drained.answers.size(), 1u);
+    EXPECT_EQ(AnswerChecksum(drained.answers[0].bytes), blockZero);
+    const auto firstWrite = traffic.begin() + static_cast<std::ptrdiff_t>(drained.firstWrite);
     ASSERT_GE(traffic.end() - firstWrite, 2);
     EXPECT_TRUE(IsVersionRequest(firstWrite[0]));
     EXPECT_TRUE(IsRead(firstWrite[1]) && firstWrite[1].ok);

@@ -50,6 +50,26 @@ template <class T, class Keep> std::vector<T> Only(const std::vector<T>& all, Ke
     return kept;
 }
 
+// What the first handle after `first`'s did before it wrote anything: reading and dropping an
+// answer owed to the handle before it.
+struct DrainedBeforeWriting {
+    std::size_t start = 0;              // the index of the later handle's first transfer
+    std::size_t firstWrite = 0;         // the index of its first write, after nothing but reads
+    std::vector<sim::Transfer> answers; // the reads that gave a report
+};
+inline DrainedBeforeWriting DrainedOnTheNextHandle(const std::vector<sim::Transfer>& traffic,
+                                                   sim::HandleId first) {
+    DrainedBeforeWriting drained;
+    while (drained.start < traffic.size() && traffic[drained.start].handle == first)
+        ++drained.start;
+    drained.firstWrite = drained.start;
+    while (drained.firstWrite < traffic.size() && IsRead(traffic[drained.firstWrite]))
+        ++drained.firstWrite;
+    for (std::size_t i = drained.start; i < drained.firstWrite; ++i)
+        if (traffic[i].ok) drained.answers.push_back(traffic[i]);
+    return drained;
+}
+
 // Reports the device took.
 inline unsigned Delivered(const std::vector<sim::Transfer>& traffic) {
     unsigned n = 0;
