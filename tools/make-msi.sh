@@ -22,9 +22,11 @@ arch=$2
 package_version=$3
 msi_version=$4
 shift 4
+# The summary's platform is Windows Installer's own word: "Intel" for 32-bit packages; one that
+# says "x86" is refused by msiexec (error 1633, platform not supported).
 case "$arch" in
-    i686) wixl_arch=x86 program_files=ProgramFilesFolder win64=no ;;
-    x86_64) wixl_arch=x64 program_files=ProgramFiles64Folder win64=yes ;;
+    i686) wixl_arch=x86 platform=Intel program_files=ProgramFilesFolder win64=no ;;
+    x86_64) wixl_arch=x64 platform=x64 program_files=ProgramFiles64Folder win64=yes ;;
     *) echo "make-msi.sh: unknown word size $arch" >&2; exit 2 ;;
 esac
 # One upgrade code for every version and both word sizes: one copy of the program per machine.
@@ -81,6 +83,6 @@ grep -q $'\t1\t\tWIX_UPGRADE_DETECTED' "$stage/Upgrade.idt" ||
     { echo "make-msi.sh: the installer has no upgrade row to widen" >&2; exit 1; }
 sed -i $'s/\t1\t\tWIX_UPGRADE_DETECTED/\t513\t\tWIX_UPGRADE_DETECTED/' "$stage/Upgrade.idt"
 at_commit_time msibuild "$stage/out.msi" -i "$stage/Upgrade.idt"
-at_commit_time msibuild "$stage/out.msi" -s "$product_name $package_version" "$publisher" "$wixl_arch;1033" \
+at_commit_time msibuild "$stage/out.msi" -s "$product_name $package_version" "$publisher" "$platform;1033" \
     "{$(code "package $arch $package_version $content")}"
 mv "$stage/out.msi" "$msi"
