@@ -10,10 +10,16 @@
 namespace check {
 namespace {
 
+// How long a step waits for its box. The bound is for a box that never comes, not a measure:
+// under the guest's software emulation beside another guest, a box takes many times as long as
+// here, and a count of timer ticks ran out first.
+constexpr ULONGLONG PATIENCE_MS = 300000;
+
 struct Pending {
     std::string caption;
     std::function<void(HWND)> step;
-    int triesLeft;
+    ULONGLONG since;
+    bool givenUp = false; // the step failed; a box that comes after all is only closed
 };
 // Thread timers carry no data of their own: each step waits here under its timer's id.
 std::map<UINT_PTR, Pending> g_pending;
@@ -24,13 +30,22 @@ void CALLBACK RunPendingStep(HWND, UINT, UINT_PTR timer, DWORD) {
     HWND window = FindThreadDialog(it->second.caption.c_str());
     // A modal box becomes visible once its loop first has nothing to do.
     if (window != nullptr && !IsWindowVisible(window)) window = nullptr;
-    if (window == nullptr && --it->second.triesLeft > 0) return; // not shown yet
+    if (window == nullptr) {
+        if (it->second.givenUp || GetTickCount64() - it->second.since < PATIENCE_MS) return;
+        std::printf("no window \"%s\" was shown\n", it->second.caption.c_str());
+        CHECK(window != nullptr);
+        // Its modal loop would keep the checks waiting for ever: it is closed if it comes.
+        it->second.givenUp = true;
+        return;
+    }
     KillTimer(nullptr, timer);
     Pending step = std::move(it->second);
     g_pending.erase(it);
-    if (window == nullptr) std::printf("no window \"%s\" was shown\n", step.caption.c_str());
-    CHECK(window != nullptr);
-    if (window != nullptr) step.step(window);
+    if (step.givenUp) {
+        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+        return;
+    }
+    step.step(window);
 }
 
 } // namespace
@@ -38,7 +53,7 @@ void CALLBACK RunPendingStep(HWND, UINT, UINT_PTR timer, DWORD) {
 void WhenShown(const char* caption, std::function<void(HWND)> step) {
     const UINT_PTR timer = SetTimer(nullptr, 0, 10, &RunPendingStep);
     CHECK(timer != 0);
-    g_pending[timer] = Pending{caption, std::move(step), 1000};
+    g_pending[timer] = Pending{caption, std::move(step), GetTickCount64()};
 }
 
 void DispatchPending() {

@@ -13,7 +13,7 @@ namespace check {
 // Runs `step` from a message loop of this thread once a dialog of this thread captioned
 // `caption` is there: the timer that looks for it fires inside whichever loop runs, so a step
 // can look at a modal box from inside the box's own loop. Fails the check when no such window
-// appears within 1,000 looks.
+// appears within five minutes, and closes it should it come later.
 void WhenShown(const char* caption, std::function<void(HWND)> step);
 
 // Dispatches what is queued for this thread, as a message loop would.

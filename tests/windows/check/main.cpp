@@ -17,6 +17,8 @@ int& check::Failures() {
 }
 
 int main(int argc, char** argv) {
+    // Each line goes out as it is written: a run stopped from outside shows how far it came.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (argc != 2) {
         std::printf("usage: %s PATH-OF-tarvex-updater.exe\n", argv[0]);
         return 2;
