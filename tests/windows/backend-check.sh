@@ -8,6 +8,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 wine_test_start "$build" tests/windows/tarvex-win32-check.exe tarvex-updater.exe
 # About 20 s here; the i686 checks run in the kernel guest under software emulation, where the
-# same takes ten times as long or more. The bound is for a hang, not a measure.
+# same takes ten times as long or more. The bound is for a hang, not a measure; shortly before
+# it, the Wine processes are listed with their state and the processor time each has taken.
+(
+    sleep 870
+    echo "still running after 870 s; the Wine processes:"
+    ps -eo pid,etime,time,stat,args | grep -iE 'wine|\.exe' | grep -v grep
+) &
+watch=$!
+status=0
 timeout 900 "$WINE" "$build/tests/windows/tarvex-win32-check.exe" \
-    "$(windows_path "$build/tarvex-updater.exe")"
+    "$(windows_path "$build/tarvex-updater.exe")" || status=$?
+kill "$watch" 2>/dev/null || true
+exit "$status"

@@ -27,6 +27,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -395,11 +396,21 @@ void CheckRefusedDevice() {
 } // namespace
 
 void CheckMainWindow() {
-    CheckStartMenuAndEvents();
-    CheckKeysAndClose();
-    CheckUpdate();
-    CheckShiftAtTheClick();
-    CheckDeviceGoneAtTheClick();
-    CheckRefusedDevice();
-    CheckSessionEnd();
+    // Each named as it starts: a run stopped from outside shows where it was.
+    const struct {
+        const char* name;
+        void (*run)();
+    } CHECKS[] = {
+        {"the start menu and events", CheckStartMenuAndEvents},
+        {"keys and close", CheckKeysAndClose},
+        {"an update", CheckUpdate},
+        {"Shift at the click", CheckShiftAtTheClick},
+        {"the device gone at the click", CheckDeviceGoneAtTheClick},
+        {"a refused device", CheckRefusedDevice},
+        {"the session's end", CheckSessionEnd},
+    };
+    for (const auto& check : CHECKS) {
+        std::printf("main window: %s\n", check.name);
+        check.run();
+    }
 }
