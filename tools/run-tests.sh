@@ -8,10 +8,10 @@
 # that failed.
 #
 # Once everything is built, two lanes run side by side: the normal build's tests that boot the
-# kernel guest (label "kernel"; software emulation, mostly one busy core per guest, so two
-# guests at a time, and timing that matters in there), and everything else at a lower priority,
-# so that the guests never wait for it. Each phase's output is printed whole when the phase
-# ends.
+# kernel guest (label "kernel"; software emulation, mostly one busy core, and timing that
+# matters in there), one at a time: two guests at once each ran half as fast and left the other
+# lane nothing. Everything else runs beside it at a lower priority, so that the guest never
+# waits for it. Each phase's output is printed whole when the phase ends.
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${TARVEX_JOBS:-2}"
@@ -100,13 +100,13 @@ build() {
         cmake --build "$root/build-test-$config" -j"$jobs" || { failed "build failed: $config"; return 1; }
 }
 
-# --- The guest's lane: the normal build's tests that boot the kernel guest, two at a time.
+# --- The guest's lane: the normal build's tests that boot the kernel guest, one at a time.
 guest_lane=""
 if build normal; then
     # CTest lists the GoogleTest cases of each test program when it first runs after a build,
     # writing the lists into the build folder: done once here, not by both lanes at once.
     ctest --test-dir "$root/build-test-normal" -N >/dev/null
-    tests guest normal "$root/build-test-normal" -L kernel -j2 &
+    tests guest normal "$root/build-test-normal" -L kernel &
     guest_lane=$!
 
     # --- The host's lane, beside it at a lower priority from here on: the rest of the normal
