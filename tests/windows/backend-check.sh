@@ -10,8 +10,12 @@ wine_test_start "$build" tests/windows/tarvex-win32-check.exe tarvex-updater.exe
 # About 20 s here; the i686 checks run in the kernel guest under software emulation, where the
 # same takes ten times as long or more. The bound is for a hang, not a measure; shortly before
 # it, the Wine processes are listed with their state and the processor time each has taken.
+# Its sleep goes with it: a sleep left behind would hold the test's output open.
 (
-    sleep 870
+    trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+    sleep 870 &
+    sleeper=$!
+    wait "$sleeper"
     echo "still running after 870 s; the Wine processes:"
     ps -eo pid,etime,time,stat,args | grep -iE 'wine|\.exe' | grep -v grep
 ) &
