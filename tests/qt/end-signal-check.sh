@@ -11,8 +11,11 @@ program=$1
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 
-# Whether the process catches the signal: its bit in SigCgt of /proc/PID/status.
+# Whether the program catches the signal: its bit in SigCgt of /proc/PID/status, once the PID is
+# the program's. Before its exec the PID is a copy of this shell, which catches SIGINT itself:
+# a SIGINT sent then went to the shell, and the program never had it.
 catches() {
+    [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$(readlink -f "$program")" ] || return 1
     mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null || true)
     [ -n "$mask" ] && [ $(((0x$mask >> ($2 - 1)) & 1)) = 1 ]
 }
