@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -62,15 +63,27 @@ HWND MessageBoxOf(HWND owner) {
     return search.found;
 }
 
+const char* StateOf(HWND control) {
+    return ::IsWindowEnabled(control) ? "enabled" : "disabled";
+}
+
 // A control's text or enabled state, named text:ID or state:ID; empty for no such control.
 std::string FieldOf(HWND main, const std::string& field) {
     const auto colon = field.find(':');
     if (colon == std::string::npos) return {};
     HWND control = ::GetDlgItem(main, std::atoi(field.c_str() + colon + 1));
     if (control == nullptr) return {};
-    if (field.compare(0, colon, "state") == 0)
-        return ::IsWindowEnabled(control) ? "enabled" : "disabled";
+    if (field.compare(0, colon, "state") == 0) return StateOf(control);
     return TextOf(control);
+}
+
+// Looks four times a second, and once more at the end, until `found` holds or SECONDS are over.
+bool LookUntil(const char* seconds, const std::function<bool()>& found) {
+    for (int quarter = 4 * std::atoi(seconds); quarter > 0; --quarter) {
+        if (found()) return true;
+        ::Sleep(250);
+    }
+    return found();
 }
 
 // The fields joined with '|', as the test compares them.
@@ -144,25 +157,18 @@ int main(int argc, char** argv) {
         command == "text" || command == "state" || command == "click" || command == "shift-click";
     if (command == "wait-message") {
         if (argc != 4) return Usage(argv[0]);
-        for (int quarter = 4 * std::atoi(argv[3]); quarter > 0; --quarter) {
-            if (HWND box = MessageBoxOf(main)) {
-                PrintMessage(box);
-                return 0;
-            }
-            ::Sleep(250);
-        }
-        return 1;
+        HWND box = nullptr;
+        if (!LookUntil(argv[3], [&] { return (box = MessageBoxOf(main)) != nullptr; })) return 1;
+        PrintMessage(box);
+        return 0;
     }
     if (command == "wait-shown") {
         if (argc < 6) return Usage(argv[0]);
         std::string shown;
-        for (int quarter = 4 * std::atoi(argv[3]); quarter >= 0; --quarter) {
-            shown = Shown(main, argv + 5, argc - 5);
-            if (shown == argv[4]) break;
-            if (quarter > 0) ::Sleep(250);
-        }
+        const bool matched = LookUntil(
+            argv[3], [&] { return (shown = Shown(main, argv + 5, argc - 5)) == argv[4]; });
         std::printf("%s\n", shown.c_str());
-        return shown == argv[4] ? 0 : 1;
+        return matched ? 0 : 1;
     }
     if (needsId != (argc == 4)) return Usage(argv[0]);
     HWND control = needsId ? ::GetDlgItem(main, std::atoi(argv[3])) : nullptr;
@@ -183,7 +189,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "state") {
-        std::printf("%s\n", ::IsWindowEnabled(control) ? "enabled" : "disabled");
+        std::printf("%s\n", StateOf(control));
         return 0;
     }
     if (command == "progress") {
